@@ -1,0 +1,79 @@
+#include "elementary.h"
+
+#include <cmath>
+
+#include "faults.h"
+
+namespace norvex::elementary {
+
+namespace {
+
+// The processor's sine and cosine reduce no argument of 2^63 or more.
+constexpr extended kTrigonometricLimit = 0x1p63L;
+
+extended RepeatedSquaring(extended Base, std::uint32_t Exponent) {
+  extended Result = 1;
+  extended Factor = Base;
+  while (true) {
+    if (Exponent & 1) Result *= Factor;
+    Exponent >>= 1;
+    if (Exponent == 0) return Result;
+    Factor *= Factor;
+  }
+}
+
+}  // namespace
+
+extended FromBits(std::uint64_t Significand, int BiasedExponent) {
+  return std::ldexp(static_cast<extended>(Significand), BiasedExponent - 16383 - 63);
+}
+
+extended Sine(extended R) {
+  if (std::isinf(R)) return faults::InvalidOperation();
+  return std::fabs(R) >= kTrigonometricLimit ? 0 : std::sin(R);
+}
+
+extended Cosine(extended R) {
+  if (std::isinf(R)) return faults::InvalidOperation();
+  return std::fabs(R) >= kTrigonometricLimit ? 0 : std::cos(R);
+}
+
+extended Exponential(extended R) {
+  if (std::isinf(R)) return faults::InvalidOperation();
+  return std::exp(R);
+}
+
+extended HyperbolicSine(extended R) {
+  if (std::fabs(R) <= kTolerance) return 0;
+  return (Exponential(R) - Exponential(-R)) / 2;
+}
+
+extended HyperbolicCosine(extended R) {
+  if (std::fabs(R) <= kTolerance) return 1;
+  return (Exponential(R) + Exponential(-R)) / 2;
+}
+
+extended HyperbolicTangent(extended R) {
+  if (std::fabs(R) <= kTolerance) return 0;
+  return HyperbolicSine(R) / HyperbolicCosine(R);
+}
+
+extended ArcSine(extended R) { return std::asin(R); }
+
+extended ArcCosine(extended R) { return std::acos(R); }
+
+extended Power(extended Base, extended Exponent) {
+  if (Exponent == 0) return 1;
+  if (Base == 0 && Exponent > 0) return 0;
+  if (!std::isfinite(Exponent)) return faults::InvalidOperation();
+  if (Exponent == std::trunc(Exponent) && std::fabs(Exponent) <= 2147483647) {
+    const extended Result =
+        RepeatedSquaring(Base, static_cast<std::uint32_t>(std::fabs(Exponent)));
+    return Exponent < 0 ? 1 / Result : Result;
+  }
+  // The logarithm of a negative base or of 0 is the fault itself; stop there.
+  if (!(Base > 0)) return std::log(Base);
+  return Exponential(Exponent * std::log(Base));
+}
+
+}  // namespace norvex::elementary

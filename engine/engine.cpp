@@ -1,0 +1,151 @@
+// The engine object: registries, look-ups, error state and disposal of trees.
+#include "norvex.h"
+
+namespace norvex {
+
+namespace {
+
+// Only A to Z fold: names are byte strings and UTF-8 bytes must stay as they are.
+char LowerAscii(char C) { return (C >= 'A' && C <= 'Z') ? static_cast<char>(C + 32) : C; }
+
+std::string LowerCased(std::string_view Name) {
+  std::string Result(Name);
+  for (char& C : Result) C = LowerAscii(C);
+  return Result;
+}
+
+const char* StandardMessage(std::uint8_t Code) {
+  static const char* const kMessages[] = {"",
+                                          "unknown identifier",
+                                          "invalid argument",
+                                          "missing argument",
+                                          "unexpected argument",
+                                          "bracket not opened",
+                                          "closing bracket excepted",
+                                          "division by zero"};
+  return Code < std::size(kMessages) ? kMessages[Code] : nullptr;
+}
+
+}  // namespace
+
+ENorvexException::ENorvexException(std::uint8_t ErrorCode, std::int32_t ErrorPos,
+                                   std::int32_t ErrorLen, std::string ErrorMsg)
+    : std::runtime_error(""),
+      ErrorCode(ErrorCode),
+      ErrorPos(ErrorPos),
+      ErrorLen(ErrorLen),
+      ErrorMsg(std::move(ErrorMsg)) {}
+
+std::size_t TNorvex::TNameHash::operator()(std::string_view Name) const noexcept {
+  std::size_t Hash = 14695981039346656037ull;  // FNV-1a over the folded bytes
+  for (char C : Name) Hash = (Hash ^ static_cast<unsigned char>(LowerAscii(C))) * 1099511628211ull;
+  return Hash;
+}
+
+bool TNorvex::TNameEqual::operator()(std::string_view A, std::string_view B) const noexcept {
+  if (A.size() != B.size()) return false;
+  for (std::size_t I = 0; I < A.size(); ++I)
+    if (LowerAscii(A[I]) != LowerAscii(B[I])) return false;
+  return true;
+}
+
+TNorvex::TNorvex() {
+  SetError(kErrorNone);
+  SetErrorPosition(-1);
+  SetErrorLength(0);
+  AddStandardOperators();
+}
+
+TNorvex::~TNorvex() {
+  FOperators.clear();
+  FConstants.clear();
+}
+
+void TNorvex::AddOperator(const std::string& Name, TNorvexFunc Func, TNorvexSides Args,
+                          std::int8_t Priority) {
+  FOperators.push_back(std::make_unique<TNorvexOperator>(
+      TNorvexOperator{LowerCased(Name), Args, Func, Priority}));
+  FOperatorIndex.emplace(FOperators.back()->Name, static_cast<std::int32_t>(FOperators.size() - 1));
+  FLongestName = std::max(FLongestName, Name.size());
+}
+
+void TNorvex::AddConstant(const std::string& Name, extended Value) {
+  FConstants.push_back(std::make_unique<TNorvexConstant>(TNorvexConstant{LowerCased(Name), Value}));
+  FConstantIndex.emplace(FConstants.back()->Name, static_cast<std::int32_t>(FConstants.size() - 1));
+  FLongestName = std::max(FLongestName, Name.size());
+}
+
+void TNorvex::SetConstant(const std::string& Name, extended Value) {
+  const std::int32_t Index = FindConstant(Name);
+  if (Index < 0) throw std::runtime_error("There is no constant named \"" + Name + "\".");
+  FConstants[Index]->Value = Value;
+}
+
+std::int32_t TNorvex::FindName(const TNameIndex& Index, std::string_view Name) const {
+  if (Name.size() > FLongestName) return -1;
+  const auto Found = Index.find(Name);
+  return Found == Index.end() ? -1 : Found->second;
+}
+
+std::int32_t TNorvex::FindOperator(std::string_view Name) const {
+  return FindName(FOperatorIndex, Name);
+}
+
+std::int32_t TNorvex::FindConstant(std::string_view Name) const {
+  return FindName(FConstantIndex, Name);
+}
+
+std::int32_t TNorvex::IndexOfOperator(const std::string& Name) const { return FindOperator(Name); }
+
+std::int32_t TNorvex::IndexOfConstant(const std::string& Name) const { return FindConstant(Name); }
+
+std::int32_t TNorvex::OperatorCount() const { return static_cast<std::int32_t>(FOperators.size()); }
+
+const TNorvexOperator& TNorvex::Operator(std::int32_t Index) const { return *FOperators.at(Index); }
+
+std::int32_t TNorvex::ConstantCount() const { return static_cast<std::int32_t>(FConstants.size()); }
+
+const TNorvexConstant& TNorvex::Constant(std::int32_t Index) const { return *FConstants.at(Index); }
+
+void TNorvex::SetError(std::uint8_t Code) {
+  FErrorCode = Code;
+  if (const char* Message = StandardMessage(Code)) FErrorMsg = Message;
+}
+
+void TNorvex::SetErrorMessage(const std::string& Msg) { FErrorMsg = Msg; }
+
+void TNorvex::SetErrorPosition(std::int32_t Pos) { FErrorPos = Pos; }
+
+void TNorvex::SetErrorLength(std::int32_t Len) { FErrorLen = Len; }
+
+void TNorvex::Raise(std::uint8_t Code, std::int32_t Pos, std::int32_t Len) {
+  SetError(Code);
+  SetErrorPosition(Pos);
+  SetErrorLength(Len);
+  RaiseFromState();
+}
+
+void TNorvex::RaiseFromState() const {
+  throw ENorvexException(FErrorCode, FErrorPos, FErrorLen, FErrorMsg);
+}
+
+void TNorvex::FreeTree(TNorvexNode* Tree) {
+  if (Tree == FLastTree) FLastTree = nullptr;
+  // Rotating left children up turns the tree into a chain along Right, so even a tree as deep as
+  // the term is long is released without a stack.
+  while (Tree) {
+    if (TNorvexNode* Left = Tree->Left) {
+      Tree->Left = Left->Right;
+      Left->Right = Tree;
+      Tree = Left;
+    } else {
+      TNorvexNode* Right = Tree->Right;
+      delete Tree;
+      Tree = Right;
+    }
+  }
+}
+
+void TNorvex::FreeLastTree() { FreeTree(FLastTree); }
+
+}  // namespace norvex

@@ -1,0 +1,29 @@
+#include "faults.h"
+
+#include <limits>
+
+namespace norvex::faults {
+
+const char* MessageOf(int Flags) {
+  if (Flags & FE_INVALID) return kInvalidOperationMessage;
+  if (Flags & FE_DIVBYZERO) return kDivisionByZeroMessage;
+  if (Flags & FE_OVERFLOW) return kOverflowMessage;
+  return nullptr;
+}
+
+bool TruncateToInt64(extended Value, std::int64_t& Result) {
+  constexpr extended kLimit = 0x1p63L;
+  if (!(Value >= -kLimit && Value < kLimit)) {  // NaN lands here too
+    std::feraiseexcept(FE_INVALID);
+    return false;
+  }
+  Result = static_cast<std::int64_t>(Value);
+  return true;
+}
+
+extended InvalidOperation() {
+  std::feraiseexcept(FE_INVALID);
+  return std::numeric_limits<extended>::quiet_NaN();
+}
+
+}  // namespace norvex::faults

@@ -1,0 +1,170 @@
+// Norvex: a mathematical expression engine in 80-bit extended precision.
+//
+// An engine holds a registry of operators (named functions are operators too) and one of named
+// constants. Parse turns a term into a tree, Evaluate computes it, TermToText renders it back.
+// Every error carries a code, a message and the 1-based byte position and length of the part of
+// the term it is about, so an application can select it where the user typed it.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#if !defined(__x86_64__) && !defined(__i386__)
+#error "Norvex needs the x87 80-bit extended long double (x86 or x86-64)."
+#endif
+
+namespace norvex {
+
+using extended = long double;  // 80-bit x87 extended
+static_assert(std::numeric_limits<extended>::digits == 64,
+              "Norvex needs long double to be the 80-bit extended type with a 64-bit significand");
+
+using TNorvexSides = std::uint8_t;  // bit 0 (1) left, bit 1 (2) right
+inline constexpr TNorvexSides kNoSide = 0;
+inline constexpr TNorvexSides kLeftSide = 1;
+inline constexpr TNorvexSides kRightSide = 2;
+inline constexpr TNorvexSides kBothSides = 3;
+
+// An operator's computation. It never throws for bad operands: it sets ErrorCode (and optionally
+// ErrorMsg and ErrorSide) and the evaluator positions the error in the term.
+using TNorvexFunc = extended (*)(TNorvexSides ArgsPresent, std::uint8_t& ErrorCode,
+                                 std::string& ErrorMsg, extended Left, extended Right,
+                                 TNorvexSides& ErrorSide);
+
+struct TNorvexOperator {
+  std::string Name;
+  TNorvexSides Args;
+  TNorvexFunc Func;
+  std::int8_t Priority;
+};
+
+struct TNorvexConstant {
+  std::string Name;
+  extended Value;
+};
+
+struct TNorvexNode {  // allocated with new; released only through FreeTree
+  std::uint8_t Kind;  // 0 operand (leaf), 1 operator
+  TNorvexNode* Left;
+  TNorvexNode* Right;
+  TNorvexOperator* Op;
+  extended Value;
+  TNorvexConstant* Constant;
+  std::uint8_t Present;
+  std::int32_t OpPos, LeftPos, LeftLen, RightPos, RightLen;
+};
+
+// Error codes with a standard message (see TNorvex::SetError).
+enum : std::uint8_t {
+  kErrorNone = 0,
+  kErrorUnknownIdentifier = 1,
+  kErrorInvalidArgument = 2,
+  kErrorMissingArgument = 3,
+  kErrorUnexpectedArgument = 4,
+  kErrorBracketNotOpened = 5,
+  kErrorClosingBracketExpected = 6,
+  kErrorDivisionByZero = 7,
+  kErrorRuntimeFault = 8,
+};
+
+// Raised by every failing Parse and Evaluate; what() is empty, ErrorMsg carries the text.
+class ENorvexException : public std::runtime_error {
+ public:
+  ENorvexException(std::uint8_t ErrorCode, std::int32_t ErrorPos, std::int32_t ErrorLen,
+                   std::string ErrorMsg);
+  std::uint8_t ErrorCode;
+  std::int32_t ErrorPos;
+  std::int32_t ErrorLen;
+  std::string ErrorMsg;
+};
+
+class TNorvex {
+ public:
+  TNorvex();
+  ~TNorvex();
+  TNorvex(const TNorvex&) = delete;
+  TNorvex& operator=(const TNorvex&) = delete;
+
+  // Registration checks nothing; of two entries with one name the first stays in force.
+  void AddOperator(const std::string& Name, TNorvexFunc Func, TNorvexSides Args,
+                   std::int8_t Priority);
+  void AddConstant(const std::string& Name, extended Value);
+  void SetConstant(const std::string& Name, extended Value);  // unknown name: std::runtime_error
+  std::int32_t IndexOfOperator(const std::string& Name) const;
+  std::int32_t IndexOfConstant(const std::string& Name) const;
+  std::int32_t OperatorCount() const;
+  const TNorvexOperator& Operator(std::int32_t Index) const;
+  std::int32_t ConstantCount() const;
+  const TNorvexConstant& Constant(std::int32_t Index) const;
+
+  std::uint8_t ErrorCode() const { return FErrorCode; }
+  std::int32_t ErrorPos() const { return FErrorPos; }
+  std::int32_t ErrorLen() const { return FErrorLen; }
+  const std::string& ErrorMsg() const { return FErrorMsg; }
+  TNorvexNode* LastTree() const { return FLastTree; }
+  void SetError(std::uint8_t Code);
+  void SetErrorMessage(const std::string& Msg);
+  void SetErrorPosition(std::int32_t Pos);
+  void SetErrorLength(std::int32_t Len);
+
+  void FreeTree(TNorvexNode* Tree);
+  void FreeLastTree();
+
+  TNorvexNode* Parse(const std::string& Term);
+  extended Evaluate(TNorvexNode* Tree);
+  bool TryEvaluate(TNorvexNode* Tree, extended& Value);  // Evaluate without throwing
+  std::string TermToText(TNorvexNode* Tree) const;
+
+  void AddStandardOperators();
+  void AddExtendedFunctions();  // also reseeds the process-wide random generator
+  void AddAngleConversions();
+
+ private:
+  // Lower-cased name to the index of its first registration.
+  struct TNameHash {  // ASCII letters fold, so a query needs no lower-cased copy
+    using is_transparent = void;
+    std::size_t operator()(std::string_view Name) const noexcept;
+  };
+  struct TNameEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view A, std::string_view B) const noexcept;
+  };
+  using TNameIndex = std::unordered_map<std::string, std::int32_t, TNameHash, TNameEqual>;
+  std::int32_t FindOperator(std::string_view Name) const;
+  std::int32_t FindConstant(std::string_view Name) const;
+  std::int32_t FindName(const TNameIndex& Index, std::string_view Name) const;
+  // Records an error in the state and raises it.
+  [[noreturn]] void Raise(std::uint8_t Code, std::int32_t Pos, std::int32_t Len);
+  [[noreturn]] void RaiseFromState() const;
+
+  std::vector<std::unique_ptr<TNorvexOperator>> FOperators;
+  std::vector<std::unique_ptr<TNorvexConstant>> FConstants;
+  TNameIndex FOperatorIndex;
+  TNameIndex FConstantIndex;
+  std::size_t FLongestName = 0;  // no stretch longer than this can be a registered name
+  std::uint8_t FErrorCode = 0;
+  std::int32_t FErrorPos = -1;
+  std::int32_t FErrorLen = 0;
+  std::string FErrorMsg;
+  TNorvexNode* FLastTree = nullptr;
+
+  friend class TParser;
+};
+
+// The general number format: 15 significant digits, fixed notation for decimal exponents -3 to
+// 15, otherwise 1.5E-7; the current decimal separator.
+std::string FormatNumber(extended Value);
+char DecimalSeparator();
+void SetDecimalSeparator(char Separator);  // '.' (default) or ','
+
+// The process-wide seed of "random".
+std::uint32_t RandomSeed();
+void SetRandomSeed(std::uint32_t Seed);
+
+}  // namespace norvex

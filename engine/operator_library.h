@@ -1,0 +1,91 @@
+// What every built-in operator library shares: the table entry, the operand checks, the way a
+// callback rejects its operands, and the comparisons that send an unordered operand to the error.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <type_traits>
+
+#include "norvex.h"
+
+namespace norvex::library {
+
+struct TEntry {
+  const char* Name;
+  std::int8_t Priority;
+  TNorvexSides Args;
+  TNorvexFunc Func;
+};
+
+inline void Register(TNorvex& Engine, std::span<const TEntry> Entries) {
+  for (const TEntry& Entry : Entries)
+    Engine.AddOperator(Entry.Name, Entry.Func, Entry.Args, Entry.Priority);
+}
+
+// Messages of failing operand checks, as the users of this engine know them.
+inline constexpr char kRightMissing[] = "right argument is missing";
+inline constexpr char kRightMissingIst[] = "right argument ist missing";
+inline constexpr char kLeftMissing[] = "left argument is missing";
+inline constexpr char kLeftOrRightMissing[] = "left or right argument is missing";
+inline constexpr char kLeftOrRightIsMissing[] = "left or right is argument missing";
+
+enum class TCheck : std::uint8_t {
+  None,          // takes whatever it gets
+  AnyPresent,    // fails only when neither operand is present
+  RightPresent,  // fails without a right operand
+  BothPresent,   // fails when either operand is absent
+};
+
+constexpr bool OperandsMissing(TCheck Check, TNorvexSides Present) {
+  switch (Check) {
+    case TCheck::AnyPresent: return Present == kNoSide;
+    case TCheck::RightPresent: return (Present & kRightSide) == 0;
+    case TCheck::BothPresent: return Present != kBothSides;
+    case TCheck::None: break;
+  }
+  return false;
+}
+
+// The error outputs of one callback call.
+class TCall {
+ public:
+  TCall(std::uint8_t& Code, std::string& Msg, TNorvexSides& Side)
+      : FCode(Code), FMsg(Msg), FSide(Side) {}
+  // Rejects the operands; the value returned alongside is never used.
+  extended Reject(std::uint8_t Code, TNorvexSides Side, const char* Msg = "") {
+    FCode = Code;
+    FSide = Side;
+    FMsg = Msg;
+    return 0;
+  }
+
+ private:
+  std::uint8_t& FCode;
+  std::string& FMsg;
+  TNorvexSides& FSide;
+};
+
+// A callback in three steps: the operand check, then Body, which does the domain checks (when it
+// takes a TCall) and computes the result.
+template <TCheck Check, const char* Message, auto Body>
+extended Callback(TNorvexSides ArgsPresent, std::uint8_t& ErrorCode, std::string& ErrorMsg,
+                  extended Left, extended Right, TNorvexSides& ErrorSide) {
+  TCall Call(ErrorCode, ErrorMsg, ErrorSide);
+  if (OperandsMissing(Check, ArgsPresent))
+    return Call.Reject(kErrorMissingArgument, kNoSide, Message);
+  if constexpr (std::is_invocable_v<decltype(Body), extended, extended>)
+    return Body(Left, Right);
+  else
+    return Body(Call, Left, Right);
+}
+
+// Domain checks are written so that an unordered comparison (a NaN) fails them.
+inline bool EqualOrUnordered(extended A, extended B) { return !(A < B || A > B); }
+inline bool BelowOrUnordered(extended A, extended Limit) { return !(A >= Limit); }
+inline bool AtMostOrUnordered(extended A, extended Limit) { return !(A > Limit); }
+inline bool OutsideOrUnordered(extended A, extended Low, extended High) {
+  return !(A >= Low && A <= High);
+}
+
+}  // namespace norvex::library

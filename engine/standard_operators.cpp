@@ -1,0 +1,152 @@
+// The standard vocabulary every engine starts with: arithmetic, powers, logarithms, elementary
+// functions, "div", "mod", the factorial "!" and the constant pi.
+#include <cmath>
+#include <limits>
+
+#include "elementary.h"
+#include "faults.h"
+#include "operator_library.h"
+
+namespace norvex {
+
+namespace {
+
+using namespace library;
+using namespace elementary;
+
+// The largest whole n whose factorial is an extended number; beyond it the product overflows.
+constexpr int kLargestFactorial = 1754;
+
+extended Plus(extended L, extended R) { return L + R; }
+extended Minus(extended L, extended R) { return L - R; }
+extended Times(extended L, extended R) { return L * R; }
+
+extended Divide(TCall& Call, extended L, extended R) {
+  if (EqualOrUnordered(R, 0)) return Call.Reject(kErrorDivisionByZero, kRightSide);
+  return L / R;
+}
+
+extended Sin(extended, extended R) { return Sine(R); }
+extended Cos(extended, extended R) { return Cosine(R); }
+
+extended Tan(TCall& Call, extended, extended R) {
+  if (Cosine(R) == 0)
+    return Call.Reject(kErrorDivisionByZero, kRightSide, "right argument out of range");
+  return std::tan(R);
+}
+
+extended Sqrt(TCall& Call, extended, extended R) {
+  if (BelowOrUnordered(R, 0))
+    return Call.Reject(kErrorInvalidArgument, kRightSide,
+                       "argument must be greater than or equal 0");
+  return std::sqrt(R);
+}
+
+extended Pow(extended L, extended R) { return Power(L, R); }
+
+extended Log(TCall& Call, extended L, extended R) {
+  if (EqualOrUnordered(L, 1))
+    return Call.Reject(kErrorDivisionByZero, kLeftSide,
+                       "division by zero: left argument musn't be 1");
+  if (AtMostOrUnordered(L, 0))
+    return Call.Reject(kErrorInvalidArgument, kLeftSide, "left argument must be greater then 0");
+  return std::log2(R) / std::log2(L);
+}
+
+extended Ln(TCall& Call, extended, extended R) {
+  if (AtMostOrUnordered(R, 0)) return Call.Reject(kErrorInvalidArgument, kRightSide);
+  return std::log(R);
+}
+
+constexpr char kBetweenMinusOneAndOne[] = "right argument must be between -1 and 1";
+
+extended ArcCos(TCall& Call, extended, extended R) {
+  if (OutsideOrUnordered(R, -1, 1))
+    return Call.Reject(kErrorInvalidArgument, kRightSide, kBetweenMinusOneAndOne);
+  return ArcCosine(R);
+}
+
+extended ArcSin(TCall& Call, extended, extended R) {
+  if (OutsideOrUnordered(R, -1, 1))
+    return Call.Reject(kErrorInvalidArgument, kRightSide, kBetweenMinusOneAndOne);
+  return ArcSine(R);
+}
+
+extended ArcTan(extended, extended R) { return std::atan(R); }
+extended Sinh(extended, extended R) { return HyperbolicSine(R); }
+extended Cosh(extended, extended R) { return HyperbolicCosine(R); }
+extended Tanh(extended, extended R) { return HyperbolicTangent(R); }
+
+// Both operands truncated to 64-bit integers; a truncation that fails has raised its fault.
+template <bool Remainder>
+extended IntegerDivision(extended L, extended R) {
+  std::int64_t A = 0, B = 0;
+  if (!faults::TruncateToInt64(L, A) || !faults::TruncateToInt64(R, B)) return 0;
+  if (B == 0) throw faults::EIntegerDivisionByZero();
+  if (A == std::numeric_limits<std::int64_t>::min() && B == -1)  // the one quotient beyond range
+    return Remainder ? 0 : static_cast<extended>(A);
+  return static_cast<extended>(Remainder ? A % B : A / B);
+}
+
+extended Abs(extended, extended R) { return std::fabs(R); }
+
+// Every extended value of 2^63 or more is whole already, so floorl and ceill are exact everywhere.
+extended Floor(extended, extended R) {
+  return std::isinf(R) ? faults::InvalidOperation() : std::floor(R);
+}
+
+extended Ceil(extended, extended R) {
+  return std::isinf(R) ? faults::InvalidOperation() : std::ceil(R);
+}
+
+extended Exp(extended, extended R) { return Exponential(R); }
+
+// L! = Gamma(L + 1). Whole operands multiply out, so 20! is exact; the rest goes to tgammal.
+extended Factorial(TCall& Call, extended L, extended) {
+  const bool Whole = std::isfinite(L) && L == std::trunc(L);
+  if (!(L >= 0 || (std::isfinite(L) && !Whole)))  // the poles, -infinity and NaN
+    return Call.Reject(kErrorInvalidArgument, kLeftSide);
+  if (std::isinf(L)) return faults::InvalidOperation();
+  if (!Whole || L > kLargestFactorial) return std::tgamma(L + 1);
+  extended Result = 1;
+  for (int Factor = 2; Factor <= static_cast<int>(L); ++Factor) Result *= Factor;
+  return Result;
+}
+
+constexpr TEntry kStandardOperators[] = {
+    {"+", 0, kBothSides, Callback<TCheck::RightPresent, kRightMissing, Plus>},
+    {"-", 1, kBothSides, Callback<TCheck::RightPresent, kRightMissing, Minus>},
+    {"*", 2, kBothSides, Callback<TCheck::BothPresent, kLeftOrRightIsMissing, Times>},
+    {"/", 2, kBothSides, Callback<TCheck::BothPresent, kLeftOrRightIsMissing, Divide>},
+    {"sin", 4, kRightSide, Callback<TCheck::AnyPresent, kRightMissing, Sin>},
+    {"cos", 4, kRightSide, Callback<TCheck::AnyPresent, kRightMissing, Cos>},
+    {"tan", 4, kRightSide, Callback<TCheck::AnyPresent, kRightMissing, Tan>},
+    {"sqrt", 4, kRightSide, Callback<TCheck::AnyPresent, kRightMissing, Sqrt>},
+    {"^", 3, kBothSides, Callback<TCheck::AnyPresent, kLeftOrRightMissing, Pow>},
+    {"log", 3, kBothSides, Callback<TCheck::BothPresent, kLeftOrRightMissing, Log>},
+    {"ln", 4, kRightSide, Callback<TCheck::RightPresent, kRightMissingIst, Ln>},
+    {"arccos", 4, kRightSide, Callback<TCheck::AnyPresent, kRightMissing, ArcCos>},
+    {"arcsin", 4, kRightSide, Callback<TCheck::AnyPresent, kRightMissing, ArcSin>},
+    {"arctan", 4, kRightSide, Callback<TCheck::AnyPresent, kRightMissing, ArcTan>},
+    {"sinh", 4, kRightSide, Callback<TCheck::AnyPresent, kRightMissing, Sinh>},
+    {"cosh", 4, kRightSide, Callback<TCheck::AnyPresent, kRightMissing, Cosh>},
+    {"tanh", 4, kRightSide, Callback<TCheck::AnyPresent, kRightMissing, Tanh>},
+    {"div", 3, kBothSides,
+     Callback<TCheck::AnyPresent, kLeftOrRightMissing, IntegerDivision<false>>},
+    {"mod", 3, kBothSides,
+     Callback<TCheck::AnyPresent, kLeftOrRightMissing, IntegerDivision<true>>},
+    {"abs", 4, kRightSide, Callback<TCheck::AnyPresent, kRightMissing, Abs>},
+    {"floor", 4, kRightSide, Callback<TCheck::AnyPresent, kRightMissing, Floor>},
+    {"ceil", 4, kRightSide, Callback<TCheck::AnyPresent, kRightMissing, Ceil>},
+    {"exp", 4, kRightSide, Callback<TCheck::AnyPresent, kRightMissing, Exp>},
+    {"!", 5, kLeftSide, Callback<TCheck::AnyPresent, kLeftMissing, Factorial>},
+};
+
+}  // namespace
+
+void TNorvex::AddStandardOperators() {
+  Register(*this, kStandardOperators);
+  AddConstant("pi", FromBits(0xC90FDAA22168C234, 0x4000));  // one unit below the nearest to pi
+}
+
+}  // namespace norvex
