@@ -142,6 +142,20 @@ class TNorvex {
   // Records an error in the state and raises it.
   [[noreturn]] void Raise(std::uint8_t Code, std::int32_t Pos, std::int32_t Len);
   [[noreturn]] void RaiseFromState() const;
+  bool Apply(const TNorvexNode& Node, extended Left, extended Right, extended& Result);
+  void RecordFault(const TNorvexNode& Node, const char* Message);
+  void RecordRejection(const TNorvexNode& Node, std::uint8_t Code, const std::string& Msg,
+                       TNorvexSides Side);
+
+  // An operator node of an evaluation whose operands are being computed; kept on the heap so
+  // that the depth of a tree never reaches the call stack, and reused so evaluating allocates
+  // nothing once it has grown.
+  struct TEvalFrame {
+    const TNorvexNode* Node;
+    extended Left;
+    bool RightDone;
+  };
+  std::vector<TEvalFrame> FEvalStack;
 
   std::vector<std::unique_ptr<TNorvexOperator>> FOperators;
   std::vector<std::unique_ptr<TNorvexConstant>> FConstants;
