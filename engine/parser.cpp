@@ -2,8 +2,16 @@
 // outside brackets by scanning its text from right to left, splits at the leftmost of the
 // loosest-binding operators and goes on with both sides.
 //
-// Texts are ranges of the caller's term, so a position is an index into the term plus one, and
-// levels wait on a heap stack instead of the call stack.
+// Done literally, every level scans its whole text again, which is quadratic. Three facts make it
+// n log n with the very same result:
+// - An operand's scan is the part of its parent's scan on that side of the operator: the scan
+//   restarts at depth 0 after every token, and both operands begin or end where such a restart
+//   does. So a level scans afresh only after it has stripped a pair of outer brackets.
+// - Inside a pair of brackets that belong together the text is balanced, so the scan can jump
+//   from a ")" to its "(": nothing between them can start a token.
+// - The split operator of a run of tokens is a range minimum of (priority, position).
+// Texts are ranges of the caller's term, and levels wait on a heap stack, not the call stack.
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -21,19 +29,36 @@ struct TRange {  // the characters [Begin, End) of the term
   bool Empty() const { return Begin >= End; }
 };
 
+// Constants are names too, but a text is never split at one.
+constexpr std::int16_t kConstantKey = std::numeric_limits<std::int16_t>::max();
+
 struct TToken {  // the characters [Start, End] of the term
-  std::int32_t Start = -1;
-  std::int32_t End = -1;
+  std::int32_t Start;
+  std::int32_t End;
+  std::int16_t Key;     // the operator's priority, or kConstantKey
+  std::int32_t Index;   // the operator's or the constant's registry index
+};
+
+// The tokens of a text, in term order: a stretch of one scan's tokens.
+struct TSlice {
+  std::int32_t Scan = -1;  // -1: the text has not been scanned
+  std::int32_t First = 0;
+  std::int32_t Last = 0;  // one past the last token
+  bool Empty() const { return First >= Last; }
 };
 
 struct TLevel {  // a text waiting to become the subtree of Node
   TNorvexNode* Node;
   TRange Text;
+  TSlice Tokens;
+  bool Balanced;  // every bracket of the text has its partner inside the text
 };
 
 bool IsOperatorChar(char C) {
   return !((C >= '0' && C <= '9') || C == ' ' || C == '.' || C == ',');
 }
+
+bool IsBracket(char C) { return C == '(' || C == ')'; }
 
 bool IsBlankOrControl(char C) { return static_cast<unsigned char>(C) <= 32; }
 
@@ -50,7 +75,7 @@ class TParser {
     TNorvexNode* Root = NewEmptyLeaf();
     try {
       CheckBrackets();
-      FPending.push_back({Root, {0, static_cast<std::int32_t>(FTerm.size())}});
+      FPending.push_back({Root, {0, static_cast<std::int32_t>(FTerm.size())}, {}, true});
       while (!FPending.empty()) {
         const TLevel Level = FPending.back();
         FPending.pop_back();
@@ -64,6 +89,13 @@ class TParser {
   }
 
  private:
+  // A scan's tokens and, over them, a tree of range minima of (Key, position).
+  struct TScan {
+    std::int32_t FirstToken;
+    std::int32_t Count;
+    std::int32_t FirstNode;
+  };
+
   std::string_view Slice(std::int32_t First, std::int32_t Last) const {  // [First, Last]
     return FTerm.substr(First, Last - First + 1);
   }
@@ -76,20 +108,32 @@ class TParser {
     FEngine.Raise(Code, Index + 1, Length);
   }
 
-  // Every ")" must close an earlier "(" and every "(" must be closed.
+  // Every ")" must close an earlier "(" and every "(" must be closed; then every bracket knows
+  // its partner.
   void CheckBrackets() {
-    std::int64_t Depth = 0;
-    for (std::size_t I = 0; I < FTerm.size(); ++I) {
-      if (FTerm[I] == '(') ++Depth;
-      if (FTerm[I] == ')' && --Depth < 0) Raise(kErrorBracketNotOpened, I, 1);
+    std::vector<std::int32_t> Open;
+    FPartner.assign(FTerm.size(), -1);
+    for (std::int32_t I = 0; I < static_cast<std::int32_t>(FTerm.size()); ++I) {
+      if (FTerm[I] == '(') Open.push_back(I);
+      if (FTerm[I] != ')') continue;
+      if (Open.empty()) Raise(kErrorBracketNotOpened, I, 1);
+      FPartner[I] = Open.back();
+      FPartner[Open.back()] = I;
+      Open.pop_back();
     }
-    if (Depth != 0) Raise(kErrorClosingBracketExpected, FTerm.size(), 0);
+    if (!Open.empty()) Raise(kErrorClosingBracketExpected, FTerm.size(), 0);
   }
 
-  // Drops leading blanks and every trailing character up to code 32.
-  void StripBlanks(TRange& Text) const {
+  // Drops leading blanks and every trailing character up to code 32; true when that took an
+  // operator character (a control character) off the end.
+  bool StripBlanks(TRange& Text) const {
+    bool TookControl = false;
     while (!Text.Empty() && FTerm[Text.Begin] == ' ') ++Text.Begin;
-    while (!Text.Empty() && IsBlankOrControl(FTerm[Text.End - 1])) --Text.End;
+    while (!Text.Empty() && IsBlankOrControl(FTerm[Text.End - 1])) {
+      TookControl |= FTerm[Text.End - 1] != ' ';
+      --Text.End;
+    }
+    return TookControl;
   }
 
   std::int32_t CountLeadingBlanks(TRange Text) const {
@@ -105,72 +149,133 @@ class TParser {
     return Text.Length();
   }
 
-  // The rightmost run of operator characters at bracket depth 0 (counted from the scan's start)
-  // among the first Count characters of Text, cut to its longest registered suffix when the
-  // whole run is not registered.
-  bool FindToken(TRange Text, std::int32_t Count, TToken& Token) const {
-    Token = {};
+  // The start of the token that ends at End of the run beginning at RunStart: the whole run when
+  // it is registered, else its longest registered suffix, else the whole run, unknown.
+  std::int32_t TokenStart(std::int32_t RunStart, std::int32_t End) const {
+    if (IsRegistered(Slice(RunStart, End))) return RunStart;
+    const std::int32_t Longest =
+        std::min<std::int32_t>(End - RunStart, static_cast<std::int32_t>(FEngine.FLongestName));
+    for (std::int32_t Length = Longest; Length >= 1; --Length)
+      if (IsRegistered(Slice(End - Length + 1, End))) return End - Length + 1;
+    return RunStart;
+  }
+
+  // One step of the scan of a text that may hold brackets without their partners: the rightmost
+  // run among its first Count characters at depth 0 counted from there, where a "(" never ends
+  // a run. False when there is none.
+  bool FindToken(TRange Text, std::int32_t Count, std::int32_t& Start, std::int32_t& End) const {
     std::int32_t Depth = 0;
-    std::int32_t Suffix = -1;
-    for (std::int32_t I = Text.Begin + Count - 1; I >= Text.Begin; --I) {
-      if (Token.End != -1 && Token.End - I <= static_cast<std::int32_t>(FEngine.FLongestName) &&
-          IsRegistered(Slice(I + 1, Token.End)))
-        Suffix = I + 1;
+    std::int32_t RunStart = -1;
+    End = -1;
+    for (std::int32_t I = Text.Begin + Count - 1; I >= Text.Begin && RunStart == -1; --I) {
       const char C = FTerm[I];
       if (C == ')') {
-        if (Token.End != -1) {
-          Token.Start = I + 1;
-          break;
-        }
+        if (End != -1) RunStart = I + 1;
         ++Depth;
       } else if (C == '(') {
         --Depth;
       } else if (IsOperatorChar(C) && Depth == 0) {
-        if (Token.End == -1) Token.End = I;
-      } else if (Token.End != -1) {
-        Token.Start = I + 1;
-        break;
+        if (End == -1) End = I;
+      } else if (End != -1) {
+        RunStart = I + 1;
       }
     }
-    if (Token.Start == -1 && Token.End != -1) Token.Start = Text.Begin;
-    if (Token.Start != -1 && !IsRegistered(Slice(Token.Start, Token.End)) && Suffix != -1 &&
-        IsRegistered(Slice(Suffix, Token.End)))
-      Token.Start = Suffix;
-    return Token.Start != -1;
+    if (End == -1) return false;
+    Start = TokenStart(RunStart == -1 ? Text.Begin : RunStart, End);
+    return true;
   }
 
-  bool HasToken(TRange Text) const {
-    TToken Token;
-    return FindToken(Text, Text.Length(), Token);
+  // The token [Start, End] as a constant or an operator; an unknown name is the level's fault.
+  void AddToken(std::int32_t Start, std::int32_t End) {
+    const std::string_view Name = Slice(Start, End);
+    if (const std::int32_t Constant = FEngine.FindConstant(Name); Constant >= 0) {
+      FTokens.push_back({Start, End, kConstantKey, Constant});
+      return;
+    }
+    const std::int32_t Index = FEngine.FindOperator(Name);
+    if (Index < 0) Raise(kErrorUnknownIdentifier, Start, Name.size());
+    FTokens.push_back({Start, End, FEngine.FOperators[Index]->Priority, Index});
+  }
+
+  // The tokens of a balanced text from the right, jumping over bracketed parts.
+  void ScanBalanced(TRange Text) {
+    for (std::int32_t I = Text.End - 1; I >= Text.Begin;) {
+      if (FTerm[I] == ')') {
+        I = FPartner[I] - 1;
+        continue;
+      }
+      if (!IsOperatorChar(FTerm[I])) {
+        --I;
+        continue;
+      }
+      std::int32_t RunStart = I;
+      while (RunStart > Text.Begin && IsOperatorChar(FTerm[RunStart - 1]) &&
+             !IsBracket(FTerm[RunStart - 1]))
+        --RunStart;
+      // A run whose whole is not registered yields its registered suffixes one by one.
+      for (std::int32_t End = I; End >= RunStart;) {
+        const std::int32_t Start = TokenStart(RunStart, End);
+        AddToken(Start, End);
+        End = Start - 1;
+      }
+      I = RunStart - 1;
+    }
+  }
+
+  // The tokens of a text whose brackets may lack partners, the slow way.
+  void ScanUnbalanced(TRange Text) {
+    std::int32_t Start = 0, End = 0;
+    for (std::int32_t Count = Text.Length(); Count > 0 && FindToken(Text, Count, Start, End);
+         Count = Start - Text.Begin)
+      AddToken(Start, End);
+  }
+
+  std::int32_t Better(std::int32_t A, std::int32_t B) const {
+    if (A < 0) return B;
+    if (B < 0) return A;
+    const TToken &TA = FTokens[A], &TB = FTokens[B];
+    return (TB.Key < TA.Key || (TB.Key == TA.Key && TB.Start < TA.Start)) ? B : A;
+  }
+
+  // Scans a text and indexes its tokens for range minima.
+  TSlice Scan(TRange Text, bool Balanced) {
+    const std::int32_t First = static_cast<std::int32_t>(FTokens.size());
+    Balanced ? ScanBalanced(Text) : ScanUnbalanced(Text);
+    std::reverse(FTokens.begin() + First, FTokens.end());
+    const std::int32_t Count = static_cast<std::int32_t>(FTokens.size()) - First;
+    const TScan New{First, Count, static_cast<std::int32_t>(FMinima.size())};
+    FMinima.resize(FMinima.size() + 2 * Count, -1);
+    std::int32_t* Node = FMinima.data() + New.FirstNode;
+    for (std::int32_t I = 0; I < Count; ++I) Node[Count + I] = First + I;
+    for (std::int32_t I = Count - 1; I >= 1; --I) Node[I] = Better(Node[2 * I], Node[2 * I + 1]);
+    FScans.push_back(New);
+    return {static_cast<std::int32_t>(FScans.size()) - 1, First, First + Count};
+  }
+
+  // The leftmost token of the lowest key in the slice.
+  std::int32_t Loosest(TSlice Tokens) const {
+    const TScan& In = FScans[Tokens.Scan];
+    const std::int32_t* Node = FMinima.data() + In.FirstNode;
+    std::int32_t Best = -1;
+    std::int32_t Low = Tokens.First - In.FirstToken + In.Count;
+    std::int32_t High = Tokens.Last - In.FirstToken + In.Count;
+    for (; Low < High; Low /= 2, High /= 2) {
+      if (Low & 1) Best = Better(Best, Node[Low++]);
+      if (High & 1) Best = Better(Best, Node[--High]);
+    }
+    return Best;
   }
 
   // Outer brackets go only while no token stands outside them: (1)+(2) keeps its brackets.
-  void StripOuterBrackets(TRange& Text) const {
-    while (!HasToken(Text) && !Text.Empty() && FTerm[Text.Begin] == '(' &&
-           FTerm[Text.End - 1] == ')') {
-      ++Text.Begin;
-      --Text.End;
-      StripBlanks(Text);
+  void StripOuterBrackets(TLevel& Level) {
+    while (Level.Tokens.Empty() && !Level.Text.Empty() && FTerm[Level.Text.Begin] == '(' &&
+           FTerm[Level.Text.End - 1] == ')') {
+      Level.Balanced = FPartner[Level.Text.Begin] == Level.Text.End - 1;
+      ++Level.Text.Begin;
+      --Level.Text.End;
+      StripBlanks(Level.Text);
+      Level.Tokens = Scan(Level.Text, Level.Balanced);
     }
-  }
-
-  // The leftmost operator of the lowest priority; constants are skipped, unknown names raise.
-  const TNorvexOperator* ChooseOperator(TRange Text, TToken& Chosen) {
-    const TNorvexOperator* Choice = nullptr;
-    TToken Token;
-    for (std::int32_t Count = Text.Length(); Count > 0 && FindToken(Text, Count, Token);
-         Count = Token.Start - Text.Begin) {
-      const std::string_view Name = Slice(Token.Start, Token.End);
-      if (FEngine.FindConstant(Name) >= 0) continue;
-      const std::int32_t Index = FEngine.FindOperator(Name);
-      if (Index < 0) Raise(kErrorUnknownIdentifier, Token.Start, Name.size());
-      const TNorvexOperator* Candidate = FEngine.FOperators[Index].get();
-      if (!Choice || Candidate->Priority <= Choice->Priority) {
-        Choice = Candidate;
-        Chosen = Token;
-      }
-    }
-    return Choice;
   }
 
   void MakeLeaf(TNorvexNode& Node, TRange Text) {
@@ -186,47 +291,57 @@ class TParser {
   }
 
   // An operand the operator does not take is accepted only when it holds a name of its own.
-  void CheckUnexpected(const TNorvexOperator& Op, TRange Left, TRange Right) {
-    if (TrimmedLength(Left) > 0 && !(Op.Args & kLeftSide) && !HasToken(Left))
-      Raise(kErrorUnexpectedArgument, Left.Begin, TrimmedLength(Left));
-    if (TrimmedLength(Right) > 0 && !(Op.Args & kRightSide) && !HasToken(Right))
-      Raise(kErrorUnexpectedArgument, Right.Begin + CountLeadingBlanks(Right),
-            TrimmedLength(Right));
+  void CheckUnexpected(const TNorvexOperator& Op, const TLevel& Left, const TLevel& Right) {
+    if (TrimmedLength(Left.Text) > 0 && !(Op.Args & kLeftSide) && Left.Tokens.Empty())
+      Raise(kErrorUnexpectedArgument, Left.Text.Begin, TrimmedLength(Left.Text));
+    if (TrimmedLength(Right.Text) > 0 && !(Op.Args & kRightSide) && Right.Tokens.Empty())
+      Raise(kErrorUnexpectedArgument, Right.Text.Begin + CountLeadingBlanks(Right.Text),
+            TrimmedLength(Right.Text));
   }
 
-  void MakeOperator(TNorvexNode& Node, const TNorvexOperator& Op, TToken Token, TRange Text) {
-    const TRange Left{Text.Begin, Token.Start};
-    const TRange Right{Token.End + 1, Text.End};
+  void MakeOperator(const TLevel& Level, std::int32_t Split) {
+    const TToken& Token = FTokens[Split];
+    const TNorvexOperator& Op = *FEngine.FOperators[Token.Index];
+    TLevel Left{nullptr, {Level.Text.Begin, Token.Start}, Level.Tokens, Level.Balanced};
+    TLevel Right{nullptr, {Token.End + 1, Level.Text.End}, Level.Tokens, Level.Balanced};
+    Left.Tokens.Last = Split;
+    Right.Tokens.First = Split + 1;
     CheckUnexpected(Op, Left, Right);
+    TNorvexNode& Node = *Level.Node;
     Node.Kind = 1;
-    Node.Left = NewEmptyLeaf();
-    Node.Right = NewEmptyLeaf();
+    Node.Left = Left.Node = NewEmptyLeaf();
+    Node.Right = Right.Node = NewEmptyLeaf();
     Node.Op = const_cast<TNorvexOperator*>(&Op);
     Node.Present = 1;
     Node.Value = -1;
     Node.OpPos = Token.Start + 1;
-    Node.LeftPos = Left.Begin + 1;
-    Node.LeftLen = TrimmedLength(Left);
-    Node.RightPos = Right.Begin + CountLeadingBlanks(Right) + 1;
-    Node.RightLen = TrimmedLength(Right);
+    Node.LeftPos = Left.Text.Begin + 1;
+    Node.LeftLen = TrimmedLength(Left.Text);
+    Node.RightPos = Right.Text.Begin + CountLeadingBlanks(Right.Text) + 1;
+    Node.RightLen = TrimmedLength(Right.Text);
     // The left operand is finished before the right one starts.
-    FPending.push_back({Node.Right, Right});
-    FPending.push_back({Node.Left, Left});
+    FPending.push_back(Right);
+    FPending.push_back(Left);
   }
 
   void SplitTerm(TLevel Level) {
-    TRange Text = Level.Text;
-    StripBlanks(Text);
-    StripOuterBrackets(Text);
-    TToken Token;
-    if (const TNorvexOperator* Op = ChooseOperator(Text, Token))
-      MakeOperator(*Level.Node, *Op, Token, Text);
+    // A control character taken off the end was part of a token of the parent's scan.
+    if (StripBlanks(Level.Text) || Level.Tokens.Scan < 0)
+      Level.Tokens = Scan(Level.Text, Level.Balanced);
+    StripOuterBrackets(Level);
+    const std::int32_t Split = Level.Tokens.Empty() ? -1 : Loosest(Level.Tokens);
+    if (Split >= 0 && FTokens[Split].Key != kConstantKey)
+      MakeOperator(Level, Split);
     else
-      MakeLeaf(*Level.Node, Text);
+      MakeLeaf(*Level.Node, Level.Text);
   }
 
   TNorvex& FEngine;
   std::string_view FTerm;
+  std::vector<std::int32_t> FPartner;  // of each bracket
+  std::vector<TToken> FTokens;
+  std::vector<TScan> FScans;
+  std::vector<std::int32_t> FMinima;
   std::vector<TLevel> FPending;
 };
 
