@@ -55,7 +55,10 @@ extended HyperbolicCosine(extended R) {
 
 extended HyperbolicTangent(extended R) {
   if (std::fabs(R) <= kTolerance) return 0;
-  return HyperbolicSine(R) / HyperbolicCosine(R);
+  // Past the overflow both are infinite, and their quotient must not add an invalid operation.
+  const extended Sinh = HyperbolicSine(R);
+  if (std::isinf(Sinh)) return Sinh;
+  return Sinh / HyperbolicCosine(R);
 }
 
 extended ArcSine(extended R) { return std::asin(R); }

@@ -1,1 +1,198 @@
-#include "norvex.h"
+// Functions an application adds on request: max and min, the inverse and reciprocal
+// trigonometric and hyperbolic functions, hypot, the n-th root and the random generator.
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <limits>
+
+#include "elementary.h"
+#include "faults.h"
+#include "operator_library.h"
+
+namespace norvex {
+
+namespace {
+
+using namespace library;
+using namespace elementary;
+
+constexpr extended kInfinity = std::numeric_limits<extended>::infinity();
+// The extended value nearest to pi/2.
+const extended kHalfPi = FromBits(0xC90FDAA22168C235, 0x3FFF);
+// The processor's tangent reduces no argument of 2^63 or more.
+constexpr extended kTangentLimit = 0x1p63L;
+
+// Shared by every engine of the process; the engine promises no order between threads, only that
+// no step of the generator is lost.
+std::atomic<std::uint32_t> GRandomSeed{0};
+
+constexpr char kNoOperandCheck[] = "";
+constexpr char kBetweenMinusOneAndOne[] = "right argument must be between -1 and 1";
+constexpr char kMustNotBeZero[] = "right argument mustn't be 0";
+
+bool WithinTolerance(extended Value, extended Target) {
+  return std::fabs(Value - Target) <= kTolerance;
+}
+
+extended Max(extended L, extended R) { return R >= L ? R : L; }
+extended Min(extended L, extended R) { return R <= L ? R : L; }
+
+extended ArcCosh(TCall& Call, extended, extended R) {
+  if (BelowOrUnordered(R, 1))
+    return Call.Reject(kErrorInvalidArgument, kRightSide,
+                       "right argument must be greater than or equal to 1");
+  return std::log(R + (R + 1) * std::sqrt((R - 1) / (R + 1)));
+}
+
+// Lies in (-pi/2, pi/2], negative for a negative operand.
+extended ArcCot(extended, extended R) {
+  if (std::fabs(R) <= kTolerance) return kHalfPi;
+  return std::atan(1 / R);
+}
+
+extended ArcCoth(extended, extended R) {
+  if (WithinTolerance(R, 1)) return kInfinity;
+  if (WithinTolerance(R, -1)) return -kInfinity;
+  return std::log((R + 1) / (R - 1)) / 2;
+}
+
+// The arcsine and arccosine of 1/R fault by themselves where |1/R| > 1.
+extended ArcCsc(extended, extended R) {
+  if (std::fabs(R) <= kTolerance) return kInfinity;
+  return ArcSine(1 / R);
+}
+
+extended ArcSec(extended, extended R) {
+  if (std::fabs(R) <= kTolerance) return kInfinity;
+  return ArcCosine(1 / R);
+}
+
+extended ArcCsch(extended, extended R) {
+  const extended Reciprocal = 1 / R;
+  if (!std::isfinite(Reciprocal)) return Reciprocal;  // the fault is raised; nothing may follow it
+  return std::log(Reciprocal + std::sqrt(1 + 1 / (R * R)));
+}
+
+extended ArcSech(extended, extended R) {
+  if (std::fabs(R) <= kTolerance) return kInfinity;
+  if (WithinTolerance(R, 1)) return 0;
+  return std::log((std::sqrt(1 - R * R) + 1) / R);
+}
+
+// ln(R + sqrt(R^2 + 1)) cancels for negative R; asinhl works on |R| and keeps every digit.
+extended ArcSinh(extended, extended R) { return std::asinh(R); }
+
+extended ArcTanh(TCall& Call, extended, extended R) {
+  if (OutsideOrUnordered(R, -1, 1))
+    return Call.Reject(kErrorInvalidArgument, kRightSide, kBetweenMinusOneAndOne);
+  if (WithinTolerance(R, 1)) return kInfinity;
+  if (WithinTolerance(R, -1)) return -kInfinity;
+  return std::log((1 + R) / (1 - R)) / 2;
+}
+
+extended ArcTan2(TCall& Call, extended L, extended R) {
+  if (EqualOrUnordered(R, 0)) return Call.Reject(kErrorInvalidArgument, kRightSide, kMustNotBeZero);
+  return std::atan2(L, R);
+}
+
+extended Cotangent(extended R) {
+  if (!(std::fabs(R) < kTangentLimit)) return faults::InvalidOperation();
+  return 1 / std::tan(R);
+}
+
+extended Cot(extended, extended R) { return Cotangent(R); }
+
+extended Cotan(TCall& Call, extended, extended R) {
+  if (EqualOrUnordered(R, 0)) return Call.Reject(kErrorInvalidArgument, kRightSide, kMustNotBeZero);
+  return Cotangent(R);
+}
+
+extended Coth(extended, extended R) { return 1 / HyperbolicTangent(R); }
+
+// The processor's sine and cosine as they are, without the zero from 2^63 on.
+extended Csc(extended, extended R) { return 1 / std::sin(R); }
+extended Sec(extended, extended R) { return 1 / std::cos(R); }
+
+extended Csch(extended, extended R) { return 1 / HyperbolicSine(R); }
+extended Sech(extended, extended R) { return 1 / HyperbolicCosine(R); }
+
+extended Hypot(extended L, extended R) {
+  const extended Larger = std::fmax(std::fabs(L), std::fabs(R));
+  const extended Smaller = std::fmin(std::fabs(L), std::fabs(R));
+  if (Smaller == 0) return Larger;
+  const extended Ratio = Smaller / Larger;
+  return Larger * std::sqrt(1 + Ratio * Ratio);
+}
+
+// One step of the generator, as one atomic update; returns the new seed.
+std::uint32_t AdvanceSeed() {
+  std::uint32_t Seed = GRandomSeed.load(std::memory_order_relaxed);
+  std::uint32_t Next = 0;
+  do {
+    Next = Seed * 134775813u + 1u;  // modulo 2^32
+  } while (!GRandomSeed.compare_exchange_weak(Seed, Next, std::memory_order_relaxed));
+  return Next;
+}
+
+// 0.001, 0.002, ... 1, evenly: the upper 32 bits of seed * 1000 lie in 0..999.
+extended Random(extended, extended) {
+  const std::uint64_t Draw = (static_cast<std::uint64_t>(AdvanceSeed()) * 1000u) >> 32;
+  return static_cast<extended>(Draw) / 1000 + 0.001L;
+}
+
+// The L-th root of R.
+extended NthRoot(TCall& Call, extended L, extended R) {
+  if (BelowOrUnordered(R, 0))
+    return Call.Reject(kErrorInvalidArgument, kRightSide,
+                       "right argument must be greater than or equal 0");
+  if (BelowOrUnordered(L, 0))
+    return Call.Reject(kErrorInvalidArgument, kLeftSide,
+                       "left argument must be greater than or equal 0");
+  const extended Exponent = 1 / L;
+  if (!std::isfinite(Exponent)) return Exponent;  // the fault is raised; nothing may follow it
+  return Power(R, Exponent);
+}
+
+template <auto Body>
+constexpr TNorvexFunc kRightOnly = Callback<TCheck::AnyPresent, kRightMissing, Body>;
+template <auto Body>
+constexpr TNorvexFunc kEitherSide = Callback<TCheck::AnyPresent, kLeftOrRightMissing, Body>;
+
+constexpr TEntry kExtendedFunctions[] = {
+    {"max", 3, kBothSides, kEitherSide<Max>},
+    {"min", 3, kBothSides, kEitherSide<Min>},
+    {"arccosh", 4, kRightSide, kRightOnly<ArcCosh>},
+    {"arccot", 4, kRightSide, kRightOnly<ArcCot>},
+    {"arccoth", 4, kRightSide, kRightOnly<ArcCoth>},
+    {"arccsc", 4, kRightSide, kRightOnly<ArcCsc>},
+    {"arccsch", 4, kRightSide, kRightOnly<ArcCsch>},
+    {"arcsec", 4, kRightSide, kRightOnly<ArcSec>},
+    {"arcsech", 4, kRightSide, kRightOnly<ArcSech>},
+    {"arcsinh", 4, kRightSide, kRightOnly<ArcSinh>},
+    {"arctanh", 4, kRightSide, kRightOnly<ArcTanh>},
+    {"arctan2", 3, kBothSides, kEitherSide<ArcTan2>},
+    {"cot", 4, kRightSide, kRightOnly<Cot>},
+    {"cotan", 4, kRightSide, kRightOnly<Cotan>},
+    {"coth", 4, kRightSide, kRightOnly<Coth>},
+    {"csc", 4, kRightSide, kRightOnly<Csc>},
+    {"csch", 4, kRightSide, kRightOnly<Csch>},
+    {"hypot", 3, kBothSides, kEitherSide<Hypot>},
+    {"sec", 4, kRightSide, kRightOnly<Sec>},
+    {"sech", 4, kRightSide, kRightOnly<Sech>},
+    {"random", 6, kNoSide, Callback<TCheck::None, kNoOperandCheck, Random>},
+    {"nsqrt", 3, kBothSides, kEitherSide<NthRoot>},
+};
+
+}  // namespace
+
+std::uint32_t RandomSeed() { return GRandomSeed.load(std::memory_order_relaxed); }
+
+void SetRandomSeed(std::uint32_t Seed) { GRandomSeed.store(Seed, std::memory_order_relaxed); }
+
+void TNorvex::AddExtendedFunctions() {
+  Register(*this, kExtendedFunctions);
+  const auto Ticks = std::chrono::steady_clock::now().time_since_epoch().count();
+  SetRandomSeed(static_cast<std::uint32_t>(Ticks));  // its low 32 bits
+}
+
+}  // namespace norvex

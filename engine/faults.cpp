@@ -5,9 +5,9 @@
 namespace norvex::faults {
 
 const char* MessageOf(int Flags) {
-  if (Flags & FE_INVALID) return kInvalidOperationMessage;
   if (Flags & FE_DIVBYZERO) return kDivisionByZeroMessage;
   if (Flags & FE_OVERFLOW) return kOverflowMessage;
+  if (Flags & FE_INVALID) return kInvalidOperationMessage;
   return nullptr;
 }
 

@@ -21,8 +21,9 @@ inline constexpr const char* kDivisionByZeroMessage = "Gleitkommadivision durch 
 inline constexpr const char* kOverflowMessage = "Gleitkommaüberlauf";
 inline constexpr const char* kIntegerDivisionByZeroMessage = "Division durch Null";
 
-// The message of the first fault among Flags, in the order invalid operation, division by zero,
-// overflow; nullptr when Flags holds no fault.
+// The message of the fault that came first among Flags; nullptr when Flags holds no fault. An
+// invalid operation yields a NaN, which raises nothing further, whereas the infinity of a division
+// by zero or an overflow can go on to an invalid one (inf - inf, e^inf): so invalid comes last.
 const char* MessageOf(int Flags);
 
 // An integer division by zero has no flag of its own, so it travels as an exception.

@@ -14,8 +14,8 @@ namespace {
 using namespace library;
 using namespace elementary;
 
-// The largest whole n whose factorial is an extended number; beyond it the product overflows.
-constexpr int kLargestFactorial = 1754;
+// Up to 25! every factorial has at most 64 significant bits, so multiplying out is exact.
+constexpr int kLargestExactFactorial = 25;
 
 extended Plus(extended L, extended R) { return L + R; }
 extended Minus(extended L, extended R) { return L - R; }
@@ -101,13 +101,13 @@ extended Ceil(extended, extended R) {
 
 extended Exp(extended, extended R) { return Exponential(R); }
 
-// L! = Gamma(L + 1). Whole operands multiply out, so 20! is exact; the rest goes to tgammal.
+// L! = Gamma(L + 1). Small whole operands multiply out exactly; the rest goes to tgammal.
 extended Factorial(TCall& Call, extended L, extended) {
   const bool Whole = std::isfinite(L) && L == std::trunc(L);
   if (!(L >= 0 || (std::isfinite(L) && !Whole)))  // the poles, -infinity and NaN
     return Call.Reject(kErrorInvalidArgument, kLeftSide);
   if (std::isinf(L)) return faults::InvalidOperation();
-  if (!Whole || L > kLargestFactorial) return std::tgamma(L + 1);
+  if (!Whole || L > kLargestExactFactorial) return std::tgamma(L + 1);
   extended Result = 1;
   for (int Factor = 2; Factor <= static_cast<int>(L); ++Factor) Result *= Factor;
   return Result;
