@@ -30,7 +30,7 @@ extended Convert(extended, extended R) {
 }
 
 template <auto... Steps>
-constexpr TNorvexFunc kConversion = Callback<TCheck::AnyPresent, kRightMissing, Convert<Steps...>>;
+constexpr TForms kConversion = Builtin<TCheck::AnyPresent, kRightMissing, Convert<Steps...>>;
 
 constexpr TEntry kAngleConversions[] = {
     {"DegToRad", 4, kRightSide, kConversion<DegreesToRadians>},

@@ -1,4 +1,8 @@
 // The engine object: registries, look-ups, error state and disposal of trees.
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
 #include "norvex.h"
 
 namespace norvex {
@@ -63,8 +67,13 @@ TNorvex::~TNorvex() {
 
 void TNorvex::AddOperator(const std::string& Name, TNorvexFunc Func, TNorvexSides Args,
                           std::int8_t Priority) {
-  FOperators.push_back(std::make_unique<TNorvexOperator>(
-      TNorvexOperator{LowerCased(Name), Args, Func, Priority}));
+  AddOperatorRecord(Name, Func, Args, Priority, nullptr, 0);
+}
+
+void TNorvex::AddOperatorRecord(const std::string& Name, TNorvexFunc Func, TNorvexSides Args,
+                                std::int8_t Priority, TQuickFunc Quick, std::uint8_t Opcode) {
+  FOperators.push_back(std::make_unique<TOperatorRecord>(
+      TOperatorRecord{{LowerCased(Name), Args, Func, Priority}, Quick, Opcode}));
   FOperatorIndex.emplace(FOperators.back()->Name, static_cast<std::int32_t>(FOperators.size() - 1));
   FLongestName = std::max(FLongestName, Name.size());
 }

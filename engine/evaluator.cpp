@@ -1,7 +1,9 @@
 // The evaluator: computes a tree bottom-up, each operator node through its callback, and gives
 // every rejected operand and every run-time fault its place in the term.
 #include <cfenv>
+#include <cmath>
 
+#include "arithmetic.h"
 #include "faults.h"
 #include "norvex.h"
 
@@ -29,7 +31,7 @@ void TNorvex::RecordFault(const TNorvexNode& Node, const char* Message) {
   SetErrorPosition(Node.OpPos);
   SetErrorLength(NameLength(Node));
   SetErrorMessage(Message);
-  std::feclearexcept(faults::kFaultFlags);
+  faults::Clear();
 }
 
 void TNorvex::RecordRejection(const TNorvexNode& Node, std::uint8_t Code, const std::string& Msg,
@@ -49,6 +51,33 @@ void TNorvex::RecordRejection(const TNorvexNode& Node, std::uint8_t Code, const 
   }
 }
 
+// The quick form of a built-in operator, computed in place for the arithmetic ones; false when
+// it declines. A quick form may throw what its callback would (an integer division by zero);
+// the callback then tells.
+[[gnu::always_inline]] inline bool TNorvex::RunQuick(const TNorvexNode& Node, extended Left,
+                                                     extended Right, extended& Result) {
+  const auto& Record = static_cast<const TOperatorRecord&>(*Node.Op);
+  const TNorvexSides Present = PresentSides(Node);
+  switch (Record.Opcode) {
+    case arithmetic::kPlus:
+      return arithmetic::Compute<arithmetic::kPlus>(Present, Left, Right, Result);
+    case arithmetic::kMinus:
+      return arithmetic::Compute<arithmetic::kMinus>(Present, Left, Right, Result);
+    case arithmetic::kTimes:
+      return arithmetic::Compute<arithmetic::kTimes>(Present, Left, Right, Result);
+    case arithmetic::kDivide:
+      FInfiniteDivisor |= !std::isfinite(Right);
+      return arithmetic::Compute<arithmetic::kDivide>(Present, Left, Right, Result);
+  }
+  const extended Operands[2] = {Left, Right};
+  FLibraryRan = true;
+  try {
+    return Record.Quick(Present, Operands, Result);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 // One callback with fresh outputs; false when it rejected its operands or faulted.
 bool TNorvex::Apply(const TNorvexNode& Node, extended Left, extended Right, extended& Result) {
   std::uint8_t Code = 0;
@@ -60,7 +89,7 @@ bool TNorvex::Apply(const TNorvexNode& Node, extended Left, extended Right, exte
     RecordFault(Node, Error.what());
     return false;
   }
-  if (const char* Fault = faults::MessageOf(std::fetestexcept(faults::kFaultFlags))) {
+  if (const char* Fault = faults::MessageOf(faults::RaisedFlags())) {
     RecordFault(Node, Fault);
     return false;
   }
@@ -71,34 +100,116 @@ bool TNorvex::Apply(const TNorvexNode& Node, extended Left, extended Right, exte
   return true;
 }
 
+// Evaluation normally runs the quick forms of the engine's own operators and tests the fault
+// flags once at the end. Whatever the quick forms cannot settle goes through the callbacks
+// exactly as node-by-node evaluation would, so the first error and its place stay the same:
+// - a quick form that declines (a missing operand, a domain error): if no fault came before it,
+//   its callback runs and reports;
+// - a callback without a quick form (an application's, or one with side effects such as
+//   "random"): the nodes from there on are checked one by one, the flags after each;
+// - a fault flag found up before any callback has run: the evaluation starts again, checking
+//   every node on its own.
+// One operator node by these rules; Careful once every node must be checked on its own.
+[[gnu::always_inline]] inline extended TNorvex::Step(const TNorvexNode& Node, extended Left,
+                                                     extended Right, bool& Careful,
+                                                     TWalk& Outcome) {
+  extended Result = 0;
+  const bool Quick = static_cast<const TOperatorRecord&>(*Node.Op).Quick != nullptr;
+  if (!Careful && Quick && RunQuick(Node, Left, Right, Result)) return Result;
+  if (!Careful && faults::Raised()) {
+    Outcome = TWalk::Restart;
+  } else {
+    Careful |= !Quick;
+    if (!Apply(Node, Left, Right, Result)) Outcome = TWalk::Failed;
+  }
+  return Result;
+}
+
+// Shallow trees on the call stack, where the values stay in the processor's registers.
+extended TNorvex::Recurse(const TNorvexNode& Node, int Depth, bool& Careful, TWalk& Outcome) {
+  if (Node.Kind != kOperatorNode) return LeafValue(Node);
+  if (Depth == 0) {  // deeper down, the heap takes over
+    extended Value = 0;
+    Outcome = Walk(&Node, Careful, Value);
+    return Value;
+  }
+  auto Operand = [&](const TNorvexNode& Child) {
+    return Child.Kind != kOperatorNode ? LeafValue(Child)
+                                       : Recurse(Child, Depth - 1, Careful, Outcome);
+  };
+  // A leaf only reads a value, so reading it after its sibling changes nothing, and its value
+  // then need not wait in memory while the sibling is computed.
+  if (Node.Left->Kind != kOperatorNode) {
+    const extended Right = Operand(*Node.Right);
+    if (Outcome != TWalk::Done) return 0;
+    return Step(Node, LeafValue(*Node.Left), Right, Careful, Outcome);
+  }
+  const extended Left = Recurse(*Node.Left, Depth - 1, Careful, Outcome);
+  if (Outcome != TWalk::Done) return 0;
+  const extended Right = Operand(*Node.Right);
+  if (Outcome != TWalk::Done) return 0;
+  return Step(Node, Left, Right, Careful, Outcome);
+}
+
+// Trees of any depth, with the operators waiting on a stack on the heap.
+TNorvex::TWalk TNorvex::Walk(const TNorvexNode* Node, bool& Careful, extended& Value) {
+  FEvalStack.clear();
+  extended Root = 0;
+  // Where the value of a finished node goes: into the operands of the operator below it.
+  auto Slot = [&](std::size_t Below) -> extended& {
+    if (Below == 0) return Root;
+    TEvalFrame& Waiting = FEvalStack[Below - 1];
+    return Waiting.Operands[Waiting.RightDone];
+  };
+  TWalk Outcome = TWalk::Done;
+  while (true) {
+    // Down the left operands to a leaf, then up through every operator whose right operand
+    // is done; the right operand of the first one still waiting is next.
+    for (; Node->Kind == kOperatorNode; Node = Node->Left) FEvalStack.push_back({Node, false, {}});
+    Slot(FEvalStack.size()) = LeafValue(*Node);
+    while (!FEvalStack.empty() && FEvalStack.back().RightDone) {
+      const std::size_t Top = FEvalStack.size() - 1;
+      const TEvalFrame& Frame = FEvalStack[Top];
+      Slot(Top) = Step(*Frame.Node, Frame.Operands[0], Frame.Operands[1], Careful, Outcome);
+      if (Outcome != TWalk::Done) return Outcome;
+      FEvalStack.pop_back();
+    }
+    if (FEvalStack.empty()) {
+      Value = Root;
+      return TWalk::Done;
+    }
+    FEvalStack.back().RightDone = true;
+    Node = FEvalStack.back().Node->Right;
+  }
+}
+
+TNorvex::TWalk TNorvex::Run(const TNorvexNode* Tree, bool Careful, extended& Value) {
+  constexpr int kCallStackDepth = 100;
+  TWalk Outcome = TWalk::Done;
+  FLibraryRan = FInfiniteDivisor = false;
+  const extended Result = Recurse(*Tree, kCallStackDepth, Careful, Outcome);
+  if (Outcome != TWalk::Done) return Outcome;
+  // A fault of +, -, * or / makes an infinity or a NaN, which no later one of them turns back
+  // into a finite number unless it divides by it. So when nothing else ran, a finite result
+  // spares reading the flags.
+  const bool Unsure = FLibraryRan || FInfiniteDivisor || !std::isfinite(Result);
+  if (!Careful && Unsure && faults::Raised(FLibraryRan)) return TWalk::Restart;
+  Value = Result;
+  return TWalk::Done;
+}
+
 bool TNorvex::TryEvaluate(TNorvexNode* Tree, extended& Value) {
   if (!Tree) {
     Value = 0;
     return true;
   }
-  // A flag the application left set must not be blamed on the first callback.
-  std::feclearexcept(faults::kFaultFlags);
-  FEvalStack.clear();
-  const TNorvexNode* Node = Tree;
-  while (true) {
-    // Down the left operands to a leaf, then up through every operator whose right operand
-    // is done; the right operand of the first one still waiting is next.
-    for (; Node->Kind == 1; Node = Node->Left) FEvalStack.push_back({Node, 0, false});
-    extended Result = LeafValue(*Node);
-    while (!FEvalStack.empty() && FEvalStack.back().RightDone) {
-      const TEvalFrame Frame = FEvalStack.back();
-      FEvalStack.pop_back();
-      if (!Apply(*Frame.Node, Frame.Left, Result, Result)) return false;
-    }
-    if (FEvalStack.empty()) {
-      Value = Result;
-      return true;
-    }
-    TEvalFrame& Waiting = FEvalStack.back();
-    Waiting.Left = Result;
-    Waiting.RightDone = true;
-    Node = Waiting.Node->Right;
+  TWalk Outcome = Run(Tree, false, Value);
+  if (Outcome == TWalk::Restart) {
+    // A flag the application left set, or a fault of a quick form: find which, node by node.
+    faults::Clear();
+    Outcome = Run(Tree, true, Value);
   }
+  return Outcome == TWalk::Done;
 }
 
 extended TNorvex::Evaluate(TNorvexNode* Tree) {

@@ -154,9 +154,9 @@ extended NthRoot(TCall& Call, extended L, extended R) {
 }
 
 template <auto Body>
-constexpr TNorvexFunc kRightOnly = Callback<TCheck::AnyPresent, kRightMissing, Body>;
+constexpr TForms kRightOnly = Builtin<TCheck::AnyPresent, kRightMissing, Body>;
 template <auto Body>
-constexpr TNorvexFunc kEitherSide = Callback<TCheck::AnyPresent, kLeftOrRightMissing, Body>;
+constexpr TForms kEitherSide = Builtin<TCheck::AnyPresent, kLeftOrRightMissing, Body>;
 
 constexpr TEntry kExtendedFunctions[] = {
     {"max", 3, kBothSides, kEitherSide<Max>},
@@ -179,7 +179,7 @@ constexpr TEntry kExtendedFunctions[] = {
     {"hypot", 3, kBothSides, kEitherSide<Hypot>},
     {"sec", 4, kRightSide, kRightOnly<Sec>},
     {"sech", 4, kRightSide, kRightOnly<Sech>},
-    {"random", 6, kNoSide, Callback<TCheck::None, kNoOperandCheck, Random>},
+    {"random", 6, kNoSide, Impure<TCheck::None, kNoOperandCheck, Random>},
     {"nsqrt", 3, kBothSides, kEitherSide<NthRoot>},
 };
 

@@ -21,6 +21,21 @@ inline constexpr const char* kDivisionByZeroMessage = "Gleitkommadivision durch 
 inline constexpr const char* kOverflowMessage = "Gleitkommaüberlauf";
 inline constexpr const char* kIntegerDivisionByZeroMessage = "Division durch Null";
 
+// The fault flags now raised, of the x87 unit (the engine's arithmetic) and, unless only the
+// engine's own arithmetic ran, of SSE (where the C library may compute): an instruction or two,
+// unlike fetestexcept's library call.
+inline int RaisedFlags(bool LibraryRan = true) {
+  std::uint16_t X87Status;
+  asm volatile("fnstsw %0" : "=am"(X87Status));
+  std::uint32_t SseStatus = 0;
+  if (LibraryRan) asm volatile("stmxcsr %0" : "=m"(SseStatus));
+  return (X87Status | SseStatus) & kFaultFlags;
+}
+
+inline bool Raised(bool LibraryRan = true) { return RaisedFlags(LibraryRan) != 0; }
+
+inline void Clear() { std::feclearexcept(kFaultFlags); }
+
 // The message of the fault that came first among Flags; nullptr when Flags holds no fault. An
 // invalid operation yields a NaN, which raises nothing further, whereas the infinity of a division
 // by zero or an overflow can go on to an invalid one (inf - inf, e^inf): so invalid comes last.

@@ -13,8 +13,6 @@ namespace norvex {
 
 namespace {
 
-constexpr std::uint8_t kOperatorNode = 1;
-
 // One piece of pending work: a node still to render, or (Node null) a text to append.
 struct TPendingPiece {
   const TNorvexNode* Node;

@@ -16,14 +16,19 @@
 #include <vector>
 
 #if !defined(__x86_64__) && !defined(__i386__)
-#error "Norvex needs the x87 80-bit extended long double (x86 or x86-64)."
+#error "Norvex computes in the x87 80-bit extended long double: it builds only for x86 and x86-64."
 #endif
 
 namespace norvex {
 
+namespace library {
+struct TRegistrar;
+}
+
 using extended = long double;  // 80-bit x87 extended
 static_assert(std::numeric_limits<extended>::digits == 64,
-              "Norvex needs long double to be the 80-bit extended type with a 64-bit significand");
+              "Norvex needs long double to be the x87 80-bit extended type (64-bit significand); "
+              "build without -mlong-double-64 and -mlong-double-128");
 
 using TNorvexSides = std::uint8_t;  // bit 0 (1) left, bit 1 (2) right
 inline constexpr TNorvexSides kNoSide = 0;
@@ -59,6 +64,10 @@ struct TNorvexNode {  // allocated with new; released only through FreeTree
   std::uint8_t Present;
   std::int32_t OpPos, LeftPos, LeftLen, RightPos, RightLen;
 };
+
+// Values of TNorvexNode::Kind.
+inline constexpr std::uint8_t kOperandNode = 0;
+inline constexpr std::uint8_t kOperatorNode = 1;
 
 // Error codes with a standard message (see TNorvex::SetError).
 enum : std::uint8_t {
@@ -125,7 +134,18 @@ class TNorvex {
   void AddExtendedFunctions();  // also reseeds the process-wide random generator
   void AddAngleConversions();
 
+  // A built-in operator's computation without its error outputs: false where the callback would
+  // report an error. The evaluator calls it directly.
+  using TQuickFunc = bool (*)(TNorvexSides ArgsPresent, const extended* Operands, extended& Result);
+
  private:
+  struct TOperatorRecord : TNorvexOperator {
+    TQuickFunc Quick;     // null for application callbacks and operators with side effects
+    std::uint8_t Opcode;  // computed in place by the evaluator when not 0
+  };
+  void AddOperatorRecord(const std::string& Name, TNorvexFunc Func, TNorvexSides Args,
+                         std::int8_t Priority, TQuickFunc Quick, std::uint8_t Opcode);
+
   // Lower-cased name to the index of its first registration.
   struct TNameHash {  // ASCII letters fold, so a query needs no lower-cased copy
     using is_transparent = void;
@@ -142,6 +162,15 @@ class TNorvex {
   // Records an error in the state and raises it.
   [[noreturn]] void Raise(std::uint8_t Code, std::int32_t Pos, std::int32_t Len);
   [[noreturn]] void RaiseFromState() const;
+  enum class TWalk { Done, Failed, Restart };
+  TWalk Run(const TNorvexNode* Tree, bool Careful, extended& Value);
+  extended Recurse(const TNorvexNode& Node, int Depth, bool& Careful, TWalk& Outcome);
+  TWalk Walk(const TNorvexNode* Tree, bool& Careful, extended& Value);
+  extended Step(const TNorvexNode& Node, extended Left, extended Right, bool& Careful,
+                TWalk& Outcome);
+  bool RunQuick(const TNorvexNode& Node, extended Left, extended Right, extended& Result);
+  bool FLibraryRan = false;       // a quick form outside the engine's own arithmetic ran
+  bool FInfiniteDivisor = false;  // a division by an infinity or a NaN ran
   bool Apply(const TNorvexNode& Node, extended Left, extended Right, extended& Result);
   void RecordFault(const TNorvexNode& Node, const char* Message);
   void RecordRejection(const TNorvexNode& Node, std::uint8_t Code, const std::string& Msg,
@@ -152,12 +181,12 @@ class TNorvex {
   // nothing once it has grown.
   struct TEvalFrame {
     const TNorvexNode* Node;
-    extended Left;
     bool RightDone;
+    extended Operands[2];  // left and right, filled in as they are done
   };
   std::vector<TEvalFrame> FEvalStack;
 
-  std::vector<std::unique_ptr<TNorvexOperator>> FOperators;
+  std::vector<std::unique_ptr<TOperatorRecord>> FOperators;
   std::vector<std::unique_ptr<TNorvexConstant>> FConstants;
   TNameIndex FOperatorIndex;
   TNameIndex FConstantIndex;
@@ -169,6 +198,7 @@ class TNorvex {
   TNorvexNode* FLastTree = nullptr;
 
   friend class TParser;
+  friend struct library::TRegistrar;
 };
 
 // The general number format: 15 significant digits, fixed notation for decimal exponents -3 to

@@ -11,16 +11,31 @@
 
 namespace norvex::library {
 
+// The two forms of a built-in operator: the callback every application could register, and a
+// quick form the evaluator calls directly for operators without side effects.
+struct TForms {
+  TNorvexFunc Func;
+  TNorvex::TQuickFunc Quick;
+  std::uint8_t Opcode = 0;  // the evaluator's own dispatch, when it has one (arithmetic.h)
+};
+
 struct TEntry {
   const char* Name;
   std::int8_t Priority;
   TNorvexSides Args;
-  TNorvexFunc Func;
+  TForms Forms;
+};
+
+struct TRegistrar {
+  static void Register(TNorvex& Engine, std::span<const TEntry> Entries) {
+    for (const TEntry& Entry : Entries)
+      Engine.AddOperatorRecord(Entry.Name, Entry.Forms.Func, Entry.Args, Entry.Priority,
+                               Entry.Forms.Quick, Entry.Forms.Opcode);
+  }
 };
 
 inline void Register(TNorvex& Engine, std::span<const TEntry> Entries) {
-  for (const TEntry& Entry : Entries)
-    Engine.AddOperator(Entry.Name, Entry.Func, Entry.Args, Entry.Priority);
+  TRegistrar::Register(Engine, Entries);
 }
 
 // Messages of failing operand checks, as the users of this engine know them.
@@ -79,6 +94,39 @@ extended Callback(TNorvexSides ArgsPresent, std::uint8_t& ErrorCode, std::string
   else
     return Body(Call, Left, Right);
 }
+
+// The same steps without the error outputs: false wherever the callback would reject, so that
+// the evaluator lets the callback itself tell what is wrong.
+template <TCheck Check, auto Body>
+inline bool QuickValues(TNorvexSides ArgsPresent, extended Left, extended Right, extended& Result) {
+  if (OperandsMissing(Check, ArgsPresent)) return false;
+  if constexpr (std::is_invocable_v<decltype(Body), extended, extended>) {
+    Result = Body(Left, Right);
+    return true;
+  } else {
+    std::uint8_t Code = 0;
+    std::string Msg;
+    TNorvexSides Side = kNoSide;
+    TCall Call(Code, Msg, Side);
+    const extended Value = Body(Call, Left, Right);
+    if (Code != 0) return false;
+    Result = Value;
+    return true;
+  }
+}
+
+template <TCheck Check, auto Body>
+bool Quick(TNorvexSides ArgsPresent, const extended* Operands, extended& Result) {
+  return QuickValues<Check, Body>(ArgsPresent, Operands[0], Operands[1], Result);
+}
+
+// An operator that depends on nothing but its operands.
+template <TCheck Check, const char* Message, auto Body>
+inline constexpr TForms Builtin{Callback<Check, Message, Body>, Quick<Check, Body>};
+
+// An operator with a side effect, which must run exactly once per evaluation of its node.
+template <TCheck Check, const char* Message, auto Body>
+inline constexpr TForms Impure{Callback<Check, Message, Body>, nullptr};
 
 // Domain checks are written so that an unordered comparison (a NaN) fails them.
 inline bool EqualOrUnordered(extended A, extended B) { return !(A < B || A > B); }

@@ -35,8 +35,8 @@ constexpr std::int16_t kConstantKey = std::numeric_limits<std::int16_t>::max();
 struct TToken {  // the characters [Start, End] of the term
   std::int32_t Start;
   std::int32_t End;
-  std::int16_t Key;     // the operator's priority, or kConstantKey
-  std::int32_t Index;   // the operator's or the constant's registry index
+  std::int16_t Key;    // the operator's priority, or kConstantKey
+  std::int32_t Index;  // the operator's or the constant's registry index
 };
 
 // The tokens of a text, in term order: a stretch of one scan's tokens.
@@ -308,7 +308,7 @@ class TParser {
     Right.Tokens.First = Split + 1;
     CheckUnexpected(Op, Left, Right);
     TNorvexNode& Node = *Level.Node;
-    Node.Kind = 1;
+    Node.Kind = kOperatorNode;
     Node.Left = Left.Node = NewEmptyLeaf();
     Node.Right = Right.Node = NewEmptyLeaf();
     Node.Op = const_cast<TNorvexOperator*>(&Op);

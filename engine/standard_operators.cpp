@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "arithmetic.h"
 #include "elementary.h"
 #include "faults.h"
 #include "operator_library.h"
@@ -16,15 +17,6 @@ using namespace elementary;
 
 // Up to 25! every factorial has at most 64 significant bits, so multiplying out is exact.
 constexpr int kLargestExactFactorial = 25;
-
-extended Plus(extended L, extended R) { return L + R; }
-extended Minus(extended L, extended R) { return L - R; }
-extended Times(extended L, extended R) { return L * R; }
-
-extended Divide(TCall& Call, extended L, extended R) {
-  if (EqualOrUnordered(R, 0)) return Call.Reject(kErrorDivisionByZero, kRightSide);
-  return L / R;
-}
 
 extended Sin(extended, extended R) { return Sine(R); }
 extended Cos(extended, extended R) { return Cosine(R); }
@@ -114,32 +106,31 @@ extended Factorial(TCall& Call, extended L, extended) {
 }
 
 constexpr TEntry kStandardOperators[] = {
-    {"+", 0, kBothSides, Callback<TCheck::RightPresent, kRightMissing, Plus>},
-    {"-", 1, kBothSides, Callback<TCheck::RightPresent, kRightMissing, Minus>},
-    {"*", 2, kBothSides, Callback<TCheck::BothPresent, kLeftOrRightIsMissing, Times>},
-    {"/", 2, kBothSides, Callback<TCheck::BothPresent, kLeftOrRightIsMissing, Divide>},
-    {"sin", 4, kRightSide, Callback<TCheck::AnyPresent, kRightMissing, Sin>},
-    {"cos", 4, kRightSide, Callback<TCheck::AnyPresent, kRightMissing, Cos>},
-    {"tan", 4, kRightSide, Callback<TCheck::AnyPresent, kRightMissing, Tan>},
-    {"sqrt", 4, kRightSide, Callback<TCheck::AnyPresent, kRightMissing, Sqrt>},
-    {"^", 3, kBothSides, Callback<TCheck::AnyPresent, kLeftOrRightMissing, Pow>},
-    {"log", 3, kBothSides, Callback<TCheck::BothPresent, kLeftOrRightMissing, Log>},
-    {"ln", 4, kRightSide, Callback<TCheck::RightPresent, kRightMissingIst, Ln>},
-    {"arccos", 4, kRightSide, Callback<TCheck::AnyPresent, kRightMissing, ArcCos>},
-    {"arcsin", 4, kRightSide, Callback<TCheck::AnyPresent, kRightMissing, ArcSin>},
-    {"arctan", 4, kRightSide, Callback<TCheck::AnyPresent, kRightMissing, ArcTan>},
-    {"sinh", 4, kRightSide, Callback<TCheck::AnyPresent, kRightMissing, Sinh>},
-    {"cosh", 4, kRightSide, Callback<TCheck::AnyPresent, kRightMissing, Cosh>},
-    {"tanh", 4, kRightSide, Callback<TCheck::AnyPresent, kRightMissing, Tanh>},
+    {"+", 0, kBothSides, arithmetic::kForms<arithmetic::kPlus>},
+    {"-", 1, kBothSides, arithmetic::kForms<arithmetic::kMinus>},
+    {"*", 2, kBothSides, arithmetic::kForms<arithmetic::kTimes>},
+    {"/", 2, kBothSides, arithmetic::kForms<arithmetic::kDivide>},
+    {"sin", 4, kRightSide, Builtin<TCheck::AnyPresent, kRightMissing, Sin>},
+    {"cos", 4, kRightSide, Builtin<TCheck::AnyPresent, kRightMissing, Cos>},
+    {"tan", 4, kRightSide, Builtin<TCheck::AnyPresent, kRightMissing, Tan>},
+    {"sqrt", 4, kRightSide, Builtin<TCheck::AnyPresent, kRightMissing, Sqrt>},
+    {"^", 3, kBothSides, Builtin<TCheck::AnyPresent, kLeftOrRightMissing, Pow>},
+    {"log", 3, kBothSides, Builtin<TCheck::BothPresent, kLeftOrRightMissing, Log>},
+    {"ln", 4, kRightSide, Builtin<TCheck::RightPresent, kRightMissingIst, Ln>},
+    {"arccos", 4, kRightSide, Builtin<TCheck::AnyPresent, kRightMissing, ArcCos>},
+    {"arcsin", 4, kRightSide, Builtin<TCheck::AnyPresent, kRightMissing, ArcSin>},
+    {"arctan", 4, kRightSide, Builtin<TCheck::AnyPresent, kRightMissing, ArcTan>},
+    {"sinh", 4, kRightSide, Builtin<TCheck::AnyPresent, kRightMissing, Sinh>},
+    {"cosh", 4, kRightSide, Builtin<TCheck::AnyPresent, kRightMissing, Cosh>},
+    {"tanh", 4, kRightSide, Builtin<TCheck::AnyPresent, kRightMissing, Tanh>},
     {"div", 3, kBothSides,
-     Callback<TCheck::AnyPresent, kLeftOrRightMissing, IntegerDivision<false>>},
-    {"mod", 3, kBothSides,
-     Callback<TCheck::AnyPresent, kLeftOrRightMissing, IntegerDivision<true>>},
-    {"abs", 4, kRightSide, Callback<TCheck::AnyPresent, kRightMissing, Abs>},
-    {"floor", 4, kRightSide, Callback<TCheck::AnyPresent, kRightMissing, Floor>},
-    {"ceil", 4, kRightSide, Callback<TCheck::AnyPresent, kRightMissing, Ceil>},
-    {"exp", 4, kRightSide, Callback<TCheck::AnyPresent, kRightMissing, Exp>},
-    {"!", 5, kLeftSide, Callback<TCheck::AnyPresent, kLeftMissing, Factorial>},
+     Builtin<TCheck::AnyPresent, kLeftOrRightMissing, IntegerDivision<false>>},
+    {"mod", 3, kBothSides, Builtin<TCheck::AnyPresent, kLeftOrRightMissing, IntegerDivision<true>>},
+    {"abs", 4, kRightSide, Builtin<TCheck::AnyPresent, kRightMissing, Abs>},
+    {"floor", 4, kRightSide, Builtin<TCheck::AnyPresent, kRightMissing, Floor>},
+    {"ceil", 4, kRightSide, Builtin<TCheck::AnyPresent, kRightMissing, Ceil>},
+    {"exp", 4, kRightSide, Builtin<TCheck::AnyPresent, kRightMissing, Exp>},
+    {"!", 5, kLeftSide, Builtin<TCheck::AnyPresent, kLeftMissing, Factorial>},
 };
 
 }  // namespace

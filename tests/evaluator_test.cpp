@@ -223,13 +223,14 @@ TEST_F(EvaluatorTest, AFaultLeavesTheFloatingPointStateClean) {
 // A tree far deeper than the call stack could follow, built by hand.
 TEST_F(EvaluatorTest, DeepTreesEvaluateWithoutTheCallStack) {
   const TNorvexOperator* Plus = &Engine.Operator(Engine.IndexOfOperator("+"));
-  auto Leaf = [](extended Value) { return new TNorvexNode{0, nullptr, nullptr, nullptr, Value,
-                                                          nullptr, 1, 0, 0, 0, 0, 0}; };
+  auto Leaf = [](extended Value) {
+    return new TNorvexNode{0, nullptr, nullptr, nullptr, Value, nullptr, 1, 0, 0, 0, 0, 0};
+  };
   for (const bool LeanLeft : {false, true}) {
     TNorvexNode* Tree = Leaf(1);
     for (int I = 0; I < 100000; ++I) {
-      TNorvexNode* Sum = new TNorvexNode{1, nullptr, nullptr, const_cast<TNorvexOperator*>(Plus),
-                                         -1, nullptr, 1, 0, 0, 0, 0, 0};
+      TNorvexNode* Sum = new TNorvexNode{
+          1, nullptr, nullptr, const_cast<TNorvexOperator*>(Plus), -1, nullptr, 1, 0, 0, 0, 0, 0};
       Sum->Left = LeanLeft ? Tree : Leaf(1);
       Sum->Right = LeanLeft ? Leaf(1) : Tree;
       Tree = Sum;

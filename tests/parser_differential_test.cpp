@@ -19,9 +19,10 @@ extended Nothing(TNorvexSides, std::uint8_t&, std::string&, extended, extended, 
 
 // Pieces of terms, registered and not, chosen to meet every branch of the token scan.
 const char* const kPieces[] = {
-    "0", "1", "25", "3", ".", ",", " ", "  ", "(", ")", "((", "))", "+", "-", "*", "/", "^",
-    "!", "sin", "SIN", "cos", "pi", "Pi", "x", "div", "mod", "log", "random", "foo", "e",
-    "*-", "-+", "\t", "\x01", "\xC3\xA4", "\xCF\x80", "sinx", "xx", "+\t", "q(", "(b",
+    "0",    "1",        "25",       "3",    ".",   ",",      " ",   "  ",  "(",   ")",   "((",
+    "))",   "+",        "-",        "*",    "/",   "^",      "!",   "sin", "SIN", "cos", "pi",
+    "Pi",   "x",        "div",      "mod",  "log", "random", "foo", "e",   "*-",  "-+",  "\t",
+    "\x01", "\xC3\xA4", "\xCF\x80", "sinx", "xx",  "+\t",    "q(",  "(b",
 };
 
 std::string RandomTerm(std::mt19937& Random) {

@@ -113,8 +113,7 @@ class TLiteralParser {
     std::int32_t Depth = 0;
     std::int32_t Suffix = -1;
     for (std::int32_t I = Text.Begin + Count - 1; I >= Text.Begin; --I) {
-      if (Token.End != -1 && IsRegistered(Slice(I + 1, Token.End)))
-        Suffix = I + 1;
+      if (Token.End != -1 && IsRegistered(Slice(I + 1, Token.End))) Suffix = I + 1;
       const char C = FTerm[I];
       if (C == ')') {
         if (Token.End != -1) {

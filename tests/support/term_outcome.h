@@ -37,8 +37,8 @@ inline TOutcome Calculate(TNorvex& Engine, const std::string& Term) {
 
 inline std::ostream& operator<<(std::ostream& Out, const TOutcome& Outcome) {
   if (!Outcome.Failed) return Out << "value " << static_cast<double>(Outcome.Value);
-  return Out << "error " << int(Outcome.Code) << " at " << Outcome.Pos << " length "
-             << Outcome.Len << " \"" << Outcome.Msg << "\"";
+  return Out << "error " << int(Outcome.Code) << " at " << Outcome.Pos << " length " << Outcome.Len
+             << " \"" << Outcome.Msg << "\"";
 }
 
 }  // namespace norvex::testing
