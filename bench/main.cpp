@@ -1,0 +1,114 @@
+// Runs every benchmark, then prints one table: time per evaluation (or parse, or paint) of
+// each row for each peer, and the ratios the goals are stated in.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "expressions.h"
+#include "registration.h"
+
+namespace norvex::bench {
+
+std::map<std::string, double>& ItemsPerIteration() {
+  static std::map<std::string, double> Items;
+  return Items;
+}
+
+namespace {
+
+// Keeps nanoseconds per item of every run while the console shows the usual report.
+class TCollector : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& Runs) override {
+    for (const Run& R : Runs) {
+      if (R.run_type != Run::RT_Iteration || R.error_occurred) continue;
+      const std::string Name = R.run_name.function_name;
+      const double Seconds = R.real_accumulated_time / static_cast<double>(R.iterations);
+      Nanoseconds[Name] = Seconds * 1e9 / ItemsPerIteration()[Name];
+    }
+    ConsoleReporter::ReportRuns(Runs);
+  }
+  std::map<std::string, double> Nanoseconds;
+};
+
+class TTable {
+ public:
+  explicit TTable(const std::map<std::string, double>& Nanoseconds) : FNs(Nanoseconds) {}
+
+  double Of(const std::string& Name) const {
+    const auto Found = FNs.find(Name);
+    return Found == FNs.end() ? NAN : Found->second;
+  }
+
+  void PrintEvaluation() const {
+    std::printf("\n%-26s %10s %10s %10s %9s %9s\n", "evaluation (ns)", "norvex", "muparser",
+                "by hand", "N/mu", "N/hand");
+    double LogSum = 0;
+    int Count = 0;
+    for (const TExpression& E : Expressions()) {
+      const double N = Of("eval/" + E.Label + "/norvex"), M = Of("eval/" + E.Label + "/muparser"),
+                   H = Of("eval/" + E.Label + "/hand");
+      std::printf("%-26s %10.1f %10.1f %10.1f %9.2f %9.2f%s\n", E.Label.c_str(), N, M, H, N / M,
+                  N / H, E.FoldedByMuparser ? "  (muparser folds it)" : "");
+      if (!E.FoldedByMuparser && std::isfinite(N / M)) {
+        LogSum += std::log(N / M);
+        ++Count;
+      }
+    }
+    if (Count) std::printf("geometric mean N/mu (unfolded rows): %.2f\n", std::exp(LogSum / Count));
+  }
+
+  void PrintParsing() const {
+    std::printf("\n%-26s %10s %10s %9s\n", "parse (ns)", "norvex", "muparser", "N/mu");
+    for (const TExpression& E : Expressions()) {
+      const double N = Of("parse/" + E.Label + "/norvex"), M = Of("parse/" + E.Label + "/muparser");
+      std::printf("%-26s %10.0f %10.0f %9.2f\n", E.Label.c_str(), N, M, N / M);
+    }
+    std::printf("\n%-26s %12s %12s\n", "parse scaling", "size", "ms");
+    for (const auto& [Name, Ns] : FNs)
+      if (Name.rfind("scaling/", 0) == 0) std::printf("%-39s %12.3f\n", Name.c_str() + 8, Ns / 1e6);
+  }
+
+  void PrintSamples() const {
+    const double Failing = Of("sample/sqrt(x)/failing at -1");
+    const double Succeeding = Of("sample/sqrt(x)/succeeding at 1");
+    std::printf("\nTryEvaluate sqrt(x): failing %.1f ns, succeeding %.1f ns, ratio %.2f\n", Failing,
+                Succeeding, Failing / Succeeding);
+  }
+
+  void PrintPaints() const {
+    bool Header = false;
+    for (const auto& [Name, Ns] : FNs) {
+      if (Name.rfind("paint/", 0) != 0) continue;
+      if (!Header) std::printf("\n%-40s %12s\n", "plot paint", "ms");
+      Header = true;
+      std::printf("%-40s %12.3f\n", Name.c_str() + 6, Ns / 1e6);
+    }
+  }
+
+ private:
+  const std::map<std::string, double>& FNs;
+};
+
+}  // namespace
+
+}  // namespace norvex::bench
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  norvex::bench::RegisterEvaluation();
+  norvex::bench::RegisterParsing();
+  norvex::bench::RegisterPainting();
+  norvex::bench::TCollector Collector;
+  benchmark::RunSpecifiedBenchmarks(&Collector);
+  const norvex::bench::TTable Table(Collector.Nanoseconds);
+  Table.PrintEvaluation();
+  Table.PrintParsing();
+  Table.PrintSamples();
+  Table.PrintPaints();
+  benchmark::Shutdown();
+}

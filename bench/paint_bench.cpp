@@ -1,0 +1,7 @@
+#include "registration.h"
+
+namespace norvex::bench {
+
+void RegisterPainting() {}
+
+}  // namespace norvex::bench

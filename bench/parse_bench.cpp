@@ -1,0 +1,63 @@
+// Parse time of the measured expressions against muparser's, and how parsing scales with the
+// length of long chains, deep brackets and chained functions.
+#include <benchmark/benchmark.h>
+#include <muParser.h>
+
+#include "expressions.h"
+#include "norvex.h"
+#include "registration.h"
+
+namespace norvex::bench {
+
+namespace {
+
+void ParseNorvex(benchmark::State& State, const std::string& Term) {
+  TNorvex Engine;
+  Engine.AddExtendedFunctions();
+  Engine.AddConstant("x", 0);
+  for (auto _ : State) Engine.FreeTree(Engine.Parse(Term));
+}
+
+// muparser parses lazily on the first evaluation after SetExpr.
+void ParseMuparser(benchmark::State& State, const std::string& Expression) {
+  mu::Parser Parser;
+  double X = 0;
+  Parser.DefineVar("x", &X);
+  Parser.DefineFun("floor", [](double V) { return std::floor(V); });
+  Parser.DefineFun("ceil", [](double V) { return std::ceil(V); });
+  Parser.DefineFun("hypot", [](double A, double B) { return std::hypot(A, B); });
+  Parser.DefineFun("max", [](double A, double B) { return A >= B ? A : B; });
+  for (auto _ : State) {
+    Parser.SetExpr(Expression);
+    benchmark::DoNotOptimize(Parser.Eval());
+  }
+}
+
+std::string Chain(int Characters) {
+  std::string Term = "1";
+  while (static_cast<int>(Term.size()) < Characters) Term += "+1";
+  return Term;
+}
+
+std::string Nested(int Depth) { return std::string(Depth, '(') + "1" + std::string(Depth, ')'); }
+
+std::string ChainedSine(int Count) { return Repeated("sin", " ", Count) + " 1"; }
+
+}  // namespace
+
+void RegisterParsing() {
+  for (const TExpression& Expression : Expressions()) {
+    RegisterRow("parse", Expression.Label, "norvex", 1, ParseNorvex, Expression.Norvex);
+    RegisterRow("parse", Expression.Label, "muparser", 1, ParseMuparser, Expression.Muparser);
+  }
+  for (const int Characters : {2000, 20000, 200000, 2000000})
+    RegisterRow("scaling", "chain 1+1+...+1", std::to_string(Characters), 1, ParseNorvex,
+                Chain(Characters));
+  for (const int Depth : {1000, 10000, 100000})
+    RegisterRow("scaling", "nested brackets", std::to_string(Depth), 1, ParseNorvex, Nested(Depth));
+  for (const int Count : {200, 2000, 20000})
+    RegisterRow("scaling", "chained sin", std::to_string(Count), 1, ParseNorvex,
+                ChainedSine(Count));
+}
+
+}  // namespace norvex::bench

@@ -1,0 +1,27 @@
+// Benchmarks register under names "group/row/peer" and say how many evaluations one iteration
+// does, so that the summary can put the peers of a row side by side in time per evaluation.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+
+namespace norvex::bench {
+
+// Evaluations (or parses, or paints) per iteration, by benchmark name.
+std::map<std::string, double>& ItemsPerIteration();
+
+template <typename TFunction, typename... TArguments>
+void RegisterRow(const std::string& Group, const std::string& Row, const std::string& Peer,
+                 double Items, TFunction Function, const TArguments&... Arguments) {
+  const std::string Name = Group + "/" + Row + "/" + Peer;
+  ItemsPerIteration()[Name] = Items;
+  benchmark::RegisterBenchmark(Name.c_str(), Function, Arguments...);
+}
+
+void RegisterEvaluation();
+void RegisterParsing();
+void RegisterPainting();  // one plot paint into an offscreen image
+
+}  // namespace norvex::bench
