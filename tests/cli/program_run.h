@@ -1,0 +1,34 @@
+// Runs a program as a child process, the way a shell would, and collects what it wrote.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace norvex::testing {
+
+struct TProgramResult {
+  int ExitStatus = -1;  // -1 when the program did not exit normally
+  std::string Out;
+  std::string Err;
+};
+
+// Standard input is a pipe that carries Input and then ends.
+TProgramResult RunProgram(const std::string& Program, const std::vector<std::string>& Arguments,
+                          const std::string& Input = "");
+
+struct TTerminalResult {
+  int ExitStatus = -1;
+  std::string Screen;  // everything the terminal received, echo and control sequences included
+};
+
+// Runs the program on a pseudo terminal of type xterm, without locale settings. Each entry of Keys
+// is typed once the terminal shows Prompt one more time, so line editing sees the keys as a person
+// would type them. Gives up after a few seconds without output.
+TTerminalResult RunOnTerminal(const std::string& Program, const std::vector<std::string>& Keys,
+                              const std::string& Prompt);
+
+// How often Part occurs in Text, overlapping occurrences included.
+std::size_t Occurrences(const std::string& Text, const std::string& Part);
+
+}  // namespace norvex::testing
