@@ -1,0 +1,43 @@
+// Drawing on the plot box the classic way: a pen position for move-to and line-to, lines without
+// their end point, texts placed by the top-left corner of their line box on an opaque box.
+#pragma once
+
+#include <QColor>
+#include <QFontMetrics>
+#include <QPen>
+#include <QRect>
+#include <QString>
+#include <cstdint>
+
+#include "plot_geometry.h"
+
+class QPainter;
+
+namespace demo {
+
+class TCanvas {
+ public:
+  // Box: the area drawn on, whose surroundings are clipped away; TextColor: the colour of texts.
+  TCanvas(QPainter& Painter, const QRect& Box, const QColor& TextColor);
+
+  void SetBrushColor(const QColor& Color) { FBrushColor = Color; }
+  void FillRect(const QRect& Rect);
+  void SetPenColor(const QColor& Color);
+  // 64-bit, so that a point far outside the box still gives the line its true direction.
+  void MoveTo(std::int64_t X, std::int64_t Y);
+  void LineTo(std::int64_t X, std::int64_t Y);  // leaves out the end point
+  void TextOut(int X, int Y, const QString& Text);
+  int TextWidth(const QString& Text) const { return FMetrics.horizontalAdvance(Text); }
+  int TextHeight() const { return FMetrics.height(); }
+
+ private:
+  QPainter& FPainter;
+  TClipRect FClip;  // a little larger than the box, so clipped ends fall outside it
+  QColor FBrushColor = Qt::white;
+  QPen FPen;
+  QColor FTextColor;
+  QFontMetrics FMetrics;
+  std::int64_t FPenX = 0, FPenY = 0;
+};
+
+}  // namespace demo

@@ -1,0 +1,306 @@
+#include "mainwindow.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOption>
+#include <QTabWidget>
+#include <QTextCursor>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "anchor_layout.h"
+#include "canvas.h"
+#include "decimal_separator.h"
+#include "paintbox.h"
+#include "plot_geometry.h"
+#include "selection.h"
+
+using norvex::ENorvexException;
+using norvex::extended;
+using norvex::TNorvex;
+using norvex::TNorvexNode;
+
+Tfmain* fmain = nullptr;
+std::unique_ptr<TNorvex> CalcParser;
+std::unique_ptr<TNorvex> PlotParser;
+TNorvexNode* PlotTree = nullptr;
+
+namespace {
+
+const QString kCaption = QStringLiteral("TNorvex Demo Application");
+constexpr QSize kClientSize(492, 450);
+constexpr QRect kPageControlRect(8, 8, 475, 433);
+constexpr QSize kPageSize(467, 405);
+constexpr QSize kPanelSize(467, 33);
+
+// The pages are laid out for a client area 8 pixels narrower and 28 lower than the page control,
+// as the classic tab control gives them. They get exactly that, whatever frame the style draws,
+// so that every control sits where it was designed.
+class TPageControlStyle : public QProxyStyle {
+ public:
+  using QProxyStyle::QProxyStyle;
+
+  QRect subElementRect(SubElement Element, const QStyleOption* Option,
+                       const QWidget* Widget) const override {
+    const QRect Rect = QProxyStyle::subElementRect(Element, Option, Widget);
+    if (Element != SE_TabWidgetTabContents) return Rect;
+    const QSize Loss = kPageControlRect.size() - kPageSize;
+    return QRect(Option->rect.left() + Loss.width() / 2, Rect.top(),
+                 Option->rect.width() - Loss.width(), Option->rect.height() - Loss.height());
+  }
+};
+
+std::unique_ptr<TNorvex> NewEngine() {
+  auto Engine = std::make_unique<TNorvex>();
+  Engine->AddExtendedFunctions();
+  Engine->AddAngleConversions();
+  return Engine;
+}
+
+void ApplySystemDecimalSeparator() {
+  norvex::SetDecimalSeparator(demo::DecimalSeparatorOf(QLocale::system()));
+}
+
+// A label sized to its text, as the classic auto-sized label; the design fixes only its corner.
+QRect AutoSized(const QLabel* Label, int Left, int Top) {
+  return QRect(QPoint(Left, Top), Label->sizeHint());
+}
+
+// The newest entry goes first, followed by an empty line, in front of the older ones.
+void InsertFirstLine(QPlainTextEdit* Memo, const QString& Line) {
+  QTextCursor Cursor(Memo->document());
+  Cursor.movePosition(QTextCursor::Start);
+  Cursor.insertText(Line + QStringLiteral("\n\n"));
+}
+
+QString ErrorText(const ENorvexException& Error) {
+  return QStringLiteral("(ERROR) ") + QString::fromStdString(Error.ErrorMsg);
+}
+
+// Shows the user the part of the term the engine complains about.
+void SelectFault(QLineEdit* Edit, const ENorvexException& Error) {
+  Edit->setFocus();
+  const demo::TTextSelection Selection =
+      demo::CharacterSelection(Edit->text(), Error.ErrorPos, Error.ErrorLen);
+  Edit->setCursorPosition(Selection.Start);
+  if (Selection.Length > 0) Edit->setSelection(Selection.Start, Selection.Length);
+}
+
+}  // namespace
+
+Tfmain::Tfmain(QWidget* Parent) : QWidget(Parent) {
+  fmain = this;
+  setWindowTitle(kCaption);
+  setMinimumSize(kClientSize);
+  setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, kClientSize,
+                                  screen()->availableGeometry()));
+
+  auto* Layout = new demo::TAnchorLayout(this, kClientSize);
+  PageControl = new QTabWidget(this);
+  auto* PageStyle = new TPageControlStyle(style()->name());
+  PageStyle->setParent(PageControl);
+  PageControl->setStyle(PageStyle);
+  Layout->AddWidget(PageControl, kPageControlRect, demo::kAnchorsAll);
+  TabSheet2 = new QWidget;
+  TabSheet1 = new QWidget;
+  PageControl->addTab(TabSheet2, QStringLiteral("Calculating"));
+  PageControl->addTab(TabSheet1, QStringLiteral("Function"));
+  BuildCalculatingPage();
+  BuildFunctionPage();
+
+  ApplySystemDecimalSeparator();
+  FormCreate();
+}
+
+Tfmain::~Tfmain() {
+  FormDestroy();
+  if (fmain == this) fmain = nullptr;
+}
+
+void Tfmain::BuildCalculatingPage() {
+  auto* Layout = new demo::TAnchorLayout(TabSheet2, kPageSize);
+  Label1 = new QLabel(QStringLiteral("Term:"), TabSheet2);
+  Layout->AddWidget(Label1, AutoSized(Label1, 8, 21), demo::kAnchorsLeftTop);
+  Label2 = new QLabel(QStringLiteral("Result:"), TabSheet2);
+  Layout->AddWidget(Label2, AutoSized(Label2, 8, 48), demo::kAnchorsLeftTop);
+  eterm = new QLineEdit(TabSheet2);
+  Layout->AddWidget(eterm, QRect(48, 13, 313, 21), demo::kAnchorsLeftTopRight);
+  Button1 = new QPushButton(QStringLiteral("Evaluate"), TabSheet2);
+  Layout->AddWidget(Button1, QRect(374, 11, 83, 25), demo::kAnchorsTopRight);
+  mres = new QPlainTextEdit(TabSheet2);
+  mres->setReadOnly(true);
+  mres->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  mres->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  mres->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  mres->setTabChangesFocus(true);
+  Layout->AddWidget(mres, QRect(8, 64, 449, 321), demo::kAnchorsAll);
+
+  // Enter in the edit box presses the page's default button.
+  connect(eterm, &QLineEdit::returnPressed, this, &Tfmain::Button1Click);
+  connect(Button1, &QPushButton::clicked, this, &Tfmain::Button1Click);
+}
+
+void Tfmain::BuildFunctionPage() {
+  auto* Layout = new demo::TAnchorLayout(TabSheet1, kPageSize);
+  Panel1 = new QFrame(TabSheet1);
+  Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  Layout->AddWidget(Panel1, QRect(QPoint(0, 0), kPanelSize), demo::kAnchorsLeftTopRight);
+  auto* PanelLayout = new demo::TAnchorLayout(Panel1, kPanelSize);
+  Label3 = new QLabel(QStringLiteral("f(x)="), Panel1);
+  PanelLayout->AddWidget(Label3, AutoSized(Label3, 8, 12), demo::kAnchorsLeftTop);
+  efunction = new QLineEdit(Panel1);
+  PanelLayout->AddWidget(efunction, QRect(32, 6, 345, 21), demo::kAnchorsLeftTopRight);
+  Button2 = new QPushButton(QStringLiteral("Paint"), Panel1);
+  PanelLayout->AddWidget(Button2, QRect(384, 4, 75, 25), demo::kAnchorsTopRight);
+  pbfunction = new demo::TPaintBox(TabSheet1);
+  Layout->AddWidget(pbfunction, QRect(0, 33, 467, 372), demo::kAnchorsAll);
+
+  pbfunction->OnPaint = [this](QPainter& Painter) { pbfunctionPaint(Painter); };
+  pbfunction->OnMouseDown = [this](Qt::MouseButton Button) { pbfunctionMouseDown(Button); };
+  connect(efunction, &QLineEdit::returnPressed, this, &Tfmain::Button2Click);
+  connect(Button2, &QPushButton::clicked, this, &Tfmain::Button2Click);
+}
+
+void Tfmain::FormCreate() {
+  PageControl->setCurrentIndex(0);
+  FRange = 10;
+  CalcParser = NewEngine();
+  PlotParser = NewEngine();
+  PlotParser->AddConstant("x", 0);
+}
+
+void Tfmain::FormDestroy() {
+  CalcParser->FreeLastTree();
+  CalcParser.reset();
+  PlotParser->FreeTree(PlotTree);
+  PlotTree = nullptr;
+  PlotParser->FreeLastTree();
+  PlotParser.reset();
+}
+
+void Tfmain::changeEvent(QEvent* Event) {
+  if (Event->type() == QEvent::LocaleChange) ApplySystemDecimalSeparator();
+  QWidget::changeEvent(Event);
+}
+
+void Tfmain::Button1Click() {
+  const std::string Term = eterm->text().toStdString();
+  TNorvexNode* Tree = nullptr;
+  extended Value = 0;
+  try {
+    Tree = CalcParser->Parse(Term);
+    Value = CalcParser->Evaluate(Tree);
+  } catch (const ENorvexException& Error) {
+    InsertFirstLine(mres, ErrorText(Error));
+    SelectFault(eterm, Error);
+  }
+  if (CalcParser->ErrorCode() == 0)
+    InsertFirstLine(mres, QString::fromStdString(CalcParser->TermToText(Tree) + " = " +
+                                                 norvex::FormatNumber(Value)));
+  CalcParser->FreeLastTree();
+}
+
+void Tfmain::Button2Click() {
+  const std::string Function = efunction->text().toStdString();
+  try {
+    TNorvexNode* Tree = PlotParser->Parse(Function);
+    PlotParser->FreeTree(PlotTree);
+    PlotTree = Tree;
+  } catch (const ENorvexException& Error) {
+    QMessageBox Box(QMessageBox::NoIcon, kCaption, ErrorText(Error), QMessageBox::Ok, this);
+    Box.exec();
+    SelectFault(efunction, Error);
+  }
+  if (PlotParser->ErrorCode() != 0) {
+    // The graph on screen stays until the next paint, which then draws the axes alone.
+    PlotParser->FreeTree(PlotTree);
+    PlotTree = nullptr;
+  } else {
+    pbfunction->repaint();
+  }
+}
+
+void Tfmain::pbfunctionMouseDown(Qt::MouseButton Button) {
+  if (Button == Qt::LeftButton) {
+    if (FRange < std::numeric_limits<std::int32_t>::max()) ++FRange;  // stays a 32-bit value
+  } else if (FRange > 1) {
+    --FRange;
+  }
+  pbfunction->repaint();
+}
+
+void Tfmain::pbfunctionPaint(QPainter& Painter) {
+  const demo::TPlotGeometry Geometry =
+      demo::PlotGeometry(pbfunction->width(), pbfunction->height(), FRange);
+  demo::TCanvas Canvas(Painter, pbfunction->rect(),
+                       pbfunction->palette().color(QPalette::WindowText));
+  Canvas.SetBrushColor(Qt::white);
+  Canvas.FillRect(QRect(0, 0, Geometry.W, Geometry.H));
+  Canvas.SetPenColor(Qt::black);
+  DrawAxes(Canvas, Geometry);
+  if (!PlotTree) return;
+  Canvas.SetPenColor(Qt::blue);
+  DrawGraph(Canvas, Geometry);
+}
+
+void Tfmain::DrawAxes(demo::TCanvas& Canvas, const demo::TPlotGeometry& Geometry) {
+  const std::int32_t Margin = demo::kPlotMargin;
+  Canvas.MoveTo(Margin, Geometry.cy);
+  Canvas.LineTo(Geometry.W - Margin, Geometry.cy);
+  Canvas.MoveTo(Geometry.cx, Margin);
+  Canvas.LineTo(Geometry.cx, Geometry.H - Margin);
+
+  const std::vector<std::int32_t> Values = demo::LabelledValues(FRange);
+  for (const std::int32_t K : Values) {  // under the x axis, centred on the tick
+    const QString Text = QString::number(K);
+    const std::int32_t X = Geometry.cx + K * Geometry.ppx;
+    Canvas.TextOut(X - Canvas.TextWidth(Text) / 2, Geometry.cy + 2, Text);
+    Canvas.MoveTo(X, Geometry.cy - 2);
+    Canvas.LineTo(X, Geometry.cy + 2);
+  }
+  for (const std::int32_t K : Values) {  // right of the y axis, centred on the tick
+    const QString Text = QString::number(K);
+    const std::int32_t Y = Geometry.cy - K * Geometry.ppy;
+    Canvas.TextOut(Geometry.cx + 4, Y - Canvas.TextHeight() / 2, Text);
+    Canvas.MoveTo(Geometry.cx + 2, Y);
+    Canvas.LineTo(Geometry.cx - 2, Y);
+  }
+}
+
+void Tfmain::DrawGraph(demo::TCanvas& Canvas, const demo::TPlotGeometry& Geometry) {
+  // A sample that can't be computed or placed cuts the line: the next good one starts anew.
+  bool LineMode = false;
+  const std::int64_t Last = demo::LastSampleIndex(FRange);
+  for (std::int64_t Index = -Last; Index <= Last; ++Index) {
+    try {
+      const extended X = demo::SampleX(Index);
+      PlotParser->SetConstant("x", X);
+      extended Y = 0;
+      const std::optional<demo::TPixel> Pixel =
+          PlotParser->TryEvaluate(PlotTree, Y) ? demo::SamplePixel(Geometry, X, Y) : std::nullopt;
+      if (!Pixel) {
+        LineMode = false;
+      } else if (LineMode) {
+        Canvas.LineTo(Pixel->X, Pixel->Y);
+      } else {
+        Canvas.MoveTo(Pixel->X, Pixel->Y);
+        LineMode = true;
+      }
+    } catch (...) {
+      // Whatever went wrong with one sample only cuts the line; the paint goes on.
+      LineMode = false;
+    }
+  }
+}

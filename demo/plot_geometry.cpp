@@ -1,0 +1,100 @@
+#include "plot_geometry.h"
+
+#include <cmath>
+
+namespace demo {
+
+namespace {
+
+constexpr std::int32_t kSamplesPerUnit = 100;
+constexpr std::int32_t kSampledRanges = 2;  // each side of the origin
+
+// -2^63 - 1 and 2^63 are both exact in extended; the values strictly between them truncate into
+// the 64-bit range.
+constexpr norvex::extended kBelowInt64 = -9223372036854775809.0L;
+constexpr norvex::extended kAboveInt64 = 9223372036854775808.0L;
+
+}  // namespace
+
+TPlotGeometry PlotGeometry(std::int32_t W, std::int32_t H, std::int32_t Range) {
+  TPlotGeometry G{};
+  G.W = W;
+  G.H = H;
+  G.hw = (W - 2 * kPlotMargin) / 2;
+  G.hh = (H - 2 * kPlotMargin) / 2;
+  G.ppx = G.hw / Range;
+  G.ppy = G.hh / Range;
+  G.cx = G.hw + kPlotMargin;
+  G.cy = G.hh + kPlotMargin;
+  return G;
+}
+
+std::vector<std::int32_t> LabelledValues(std::int32_t Range) {
+  const std::int32_t Step = Range < 10 ? 1 : Range / 10;
+  std::vector<std::int32_t> Values;
+  for (std::int32_t K = -Range; K <= Range; ++K)
+    if (K != 0 && K % Step == 0) Values.push_back(K);
+  return Values;
+}
+
+std::int64_t LastSampleIndex(std::int32_t Range) {
+  return std::int64_t{kSampledRanges} * kSamplesPerUnit * Range;
+}
+
+norvex::extended SampleX(std::int64_t Index) {
+  return static_cast<norvex::extended>(Index) / kSamplesPerUnit;
+}
+
+std::optional<std::int64_t> TruncateToPixel(norvex::extended Value) {
+  // Quiet comparisons: false for a NaN, and no invalid-operation flag raised by one.
+  if (!std::isgreater(Value, kBelowInt64) || !std::isless(Value, kAboveInt64)) return std::nullopt;
+  return static_cast<std::int64_t>(Value);
+}
+
+std::optional<TPixel> SamplePixel(const TPlotGeometry& Geometry, norvex::extended X,
+                                  norvex::extended Y) {
+  const std::optional<std::int64_t> Py = TruncateToPixel(Geometry.cy - Y * Geometry.ppy);
+  const std::optional<std::int64_t> Px = TruncateToPixel(X * Geometry.ppx + Geometry.cx);
+  if (!Px || !Py) return std::nullopt;
+  return TPixel{*Px, *Py};
+}
+
+std::optional<TSegment> ClipSegment(const TSegment& Segment, const TClipRect& Rect) {
+  // Liang-Barsky: narrow the parameter range [T0, T1] of the segment edge by edge.
+  const long double Dx = Segment.X2 - Segment.X1;
+  const long double Dy = Segment.Y2 - Segment.Y1;
+  const long double Directions[4] = {-Dx, Dx, -Dy, Dy};
+  const long double Distances[4] = {Segment.X1 - Rect.Left, Rect.Right - Segment.X1,
+                                    Segment.Y1 - Rect.Top, Rect.Bottom - Segment.Y1};
+  long double T0 = 0;
+  long double T1 = 1;
+  for (int Edge = 0; Edge < 4; ++Edge) {
+    const long double P = Directions[Edge];
+    const long double Q = Distances[Edge];
+    if (P == 0) {
+      if (Q < 0) return std::nullopt;  // parallel to this edge and outside it
+      continue;
+    }
+    const long double T = Q / P;
+    if (P < 0) {
+      if (T > T1) return std::nullopt;
+      if (T > T0) T0 = T;
+    } else {
+      if (T < T0) return std::nullopt;
+      if (T < T1) T1 = T;
+    }
+  }
+  // An end that needs no clipping keeps its exact value.
+  TSegment Clipped = Segment;
+  if (T0 > 0) {
+    Clipped.X1 = Segment.X1 + T0 * Dx;
+    Clipped.Y1 = Segment.Y1 + T0 * Dy;
+  }
+  if (T1 < 1) {
+    Clipped.X2 = Segment.X1 + T1 * Dx;
+    Clipped.Y2 = Segment.Y1 + T1 * Dy;
+  }
+  return Clipped;
+}
+
+}  // namespace demo

@@ -1,0 +1,57 @@
+// The arithmetic of the function plot: where the origin, the units, the ticks and the samples land
+// in a box of W x H pixels, and which part of a line between two far-off pixels is visible.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "norvex.h"
+
+namespace demo {
+
+// Pixels between the box's edges and the ends of the axes.
+inline constexpr std::int32_t kPlotMargin = 10;
+
+// All 32-bit, each quotient truncated toward zero.
+struct TPlotGeometry {
+  std::int32_t W, H;      // the box
+  std::int32_t hw, hh;    // half the plot area inside a margin of 10 pixels
+  std::int32_t ppx, ppy;  // pixels per unit, each axis on its own
+  std::int32_t cx, cy;    // the origin
+};
+
+TPlotGeometry PlotGeometry(std::int32_t W, std::int32_t H, std::int32_t Range);
+
+// The values that carry a tick and a label, ascending, without 0: all of them up to a range of 9,
+// otherwise the multiples of Range / 10.
+std::vector<std::int32_t> LabelledValues(std::int32_t Range);
+
+// Samples run from -LastSampleIndex to LastSampleIndex, x = index / 100: two ranges each side.
+std::int64_t LastSampleIndex(std::int32_t Range);
+norvex::extended SampleX(std::int64_t Index);
+
+struct TPixel {
+  std::int64_t X, Y;
+};
+
+// Truncated toward zero; nothing for a NaN, an infinity or a value beyond the 64-bit range.
+std::optional<std::int64_t> TruncateToPixel(norvex::extended Value);
+
+// The pixel of the point (X, Y) of the function; nothing when either coordinate can't be one.
+std::optional<TPixel> SamplePixel(const TPlotGeometry& Geometry, norvex::extended X,
+                                  norvex::extended Y);
+
+struct TSegment {
+  long double X1, Y1, X2, Y2;
+};
+
+struct TClipRect {
+  long double Left, Top, Right, Bottom;
+};
+
+// The part of Segment inside Rect, on the very same line; nothing when none of it is. In extended
+// precision, which holds every 64-bit pixel coordinate exactly.
+std::optional<TSegment> ClipSegment(const TSegment& Segment, const TClipRect& Rect);
+
+}  // namespace demo
