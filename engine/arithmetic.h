@@ -60,8 +60,10 @@ inline constexpr library::TForms kForms{
 
 // The quick form computed in place.
 template <TOpcode Op>
-inline bool Compute(TNorvexSides Present, extended L, extended R, extended& Result) {
-  return library::QuickValues<TOperation<Op>::Check, TOperation<Op>::Body>(Present, L, R, Result);
+inline bool Compute(TNorvexSides Present, extended L, extended R, extended& Result,
+                    TNorvex::TRejection& Why) {
+  return library::QuickValues<TOperation<Op>::Check, TOperation<Op>::Message, TOperation<Op>::Body>(
+      Present, L, R, Result, Why);
 }
 
 }  // namespace norvex::arithmetic

@@ -34,11 +34,11 @@ void TNorvex::RecordFault(const TNorvexNode& Node, const char* Message) {
   faults::Clear();
 }
 
-void TNorvex::RecordRejection(const TNorvexNode& Node, std::uint8_t Code, const std::string& Msg,
+void TNorvex::RecordRejection(const TNorvexNode& Node, std::uint8_t Code, std::string_view Msg,
                               TNorvexSides Side) {
   SetError(Code);
   // A code without a standard message must not keep the text of an earlier error.
-  if (!Msg.empty() || Code >= kErrorRuntimeFault) SetErrorMessage(Msg);
+  if (!Msg.empty() || Code >= kErrorRuntimeFault) FErrorMsg.assign(Msg);
   if (Side & kRightSide) {
     SetErrorPosition(Node.RightPos);
     SetErrorLength(Node.RightLen);
@@ -51,28 +51,35 @@ void TNorvex::RecordRejection(const TNorvexNode& Node, std::uint8_t Code, const 
   }
 }
 
-// The quick form of a built-in operator, computed in place for the arithmetic ones; false when
-// it declines. A quick form may throw what its callback would (an integer division by zero);
-// the callback then tells.
-[[gnu::always_inline]] inline bool TNorvex::RunQuick(const TNorvexNode& Node, extended Left,
-                                                     extended Right, extended& Result) {
-  const auto& Record = static_cast<const TOperatorRecord&>(*Node.Op);
+// The arithmetic operators in place; false for any other operator, or when one declines.
+[[gnu::always_inline]] inline bool TNorvex::RunArithmetic(const TNorvexNode& Node, extended Left,
+                                                          extended Right, extended& Result,
+                                                          TRejection& Why) {
   const TNorvexSides Present = PresentSides(Node);
-  switch (Record.Opcode) {
+  switch (static_cast<const TOperatorRecord&>(*Node.Op).Opcode) {
     case arithmetic::kPlus:
-      return arithmetic::Compute<arithmetic::kPlus>(Present, Left, Right, Result);
+      return arithmetic::Compute<arithmetic::kPlus>(Present, Left, Right, Result, Why);
     case arithmetic::kMinus:
-      return arithmetic::Compute<arithmetic::kMinus>(Present, Left, Right, Result);
+      return arithmetic::Compute<arithmetic::kMinus>(Present, Left, Right, Result, Why);
     case arithmetic::kTimes:
-      return arithmetic::Compute<arithmetic::kTimes>(Present, Left, Right, Result);
+      return arithmetic::Compute<arithmetic::kTimes>(Present, Left, Right, Result, Why);
     case arithmetic::kDivide:
       FInfiniteDivisor |= !std::isfinite(Right);
-      return arithmetic::Compute<arithmetic::kDivide>(Present, Left, Right, Result);
+      return arithmetic::Compute<arithmetic::kDivide>(Present, Left, Right, Result, Why);
   }
+  return false;
+}
+
+// The quick form of any built-in operator; false when it declines. A quick form may throw what
+// its callback would (an integer division by zero); the callback then tells.
+bool TNorvex::RunQuick(const TNorvexNode& Node, extended Left, extended Right, extended& Result,
+                       TRejection& Why) {
+  const auto& Record = static_cast<const TOperatorRecord&>(*Node.Op);
+  if (Record.Opcode != arithmetic::kCalled) return RunArithmetic(Node, Left, Right, Result, Why);
   const extended Operands[2] = {Left, Right};
   FLibraryRan = true;
   try {
-    return Record.Quick(Present, Operands, Result);
+    return Record.Quick(PresentSides(Node), Operands, Result, Why);
   } catch (const std::exception&) {
     return false;
   }
@@ -109,15 +116,27 @@ bool TNorvex::Apply(const TNorvexNode& Node, extended Left, extended Right, exte
 //   "random"): the nodes from there on are checked one by one, the flags after each;
 // - a fault flag found up before any callback has run: the evaluation starts again, checking
 //   every node on its own.
-// One operator node by these rules; Careful once every node must be checked on its own.
-[[gnu::always_inline]] inline extended TNorvex::Step(const TNorvexNode& Node, extended Left,
-                                                     extended Right, bool& Careful,
-                                                     TWalk& Outcome) {
+// One operator node by these rules; Careful once every node must be checked on its own. The
+// arithmetic comes first and inline, where its operands and result stay in registers.
+[[gnu::always_inline]] inline extended TNorvex::Combine(const TNorvexNode& Node, extended Left,
+                                                        extended Right, bool& Careful,
+                                                        TWalk& Outcome) {
+  TRejection Ignored;
+  if (extended Value; !Careful && RunArithmetic(Node, Left, Right, Value, Ignored)) return Value;
+  return Step(Node, Left, Right, Careful, Outcome);
+}
+
+extended TNorvex::Step(const TNorvexNode& Node, extended Left, extended Right, bool& Careful,
+                       TWalk& Outcome) {
   extended Result = 0;
+  TRejection Why;
   const bool Quick = static_cast<const TOperatorRecord&>(*Node.Op).Quick != nullptr;
-  if (!Careful && Quick && RunQuick(Node, Left, Right, Result)) return Result;
+  if (!Careful && Quick && RunQuick(Node, Left, Right, Result, Why)) return Result;
   if (!Careful && faults::Raised()) {
     Outcome = TWalk::Restart;
+  } else if (Why.Code != 0) {  // what the callback would report, without running it again
+    RecordRejection(Node, Why.Code, Why.Msg, Why.Side);
+    Outcome = TWalk::Failed;
   } else {
     Careful |= !Quick;
     if (!Apply(Node, Left, Right, Result)) Outcome = TWalk::Failed;
@@ -142,13 +161,13 @@ extended TNorvex::Recurse(const TNorvexNode& Node, int Depth, bool& Careful, TWa
   if (Node.Left->Kind != kOperatorNode) {
     const extended Right = Operand(*Node.Right);
     if (Outcome != TWalk::Done) return 0;
-    return Step(Node, LeafValue(*Node.Left), Right, Careful, Outcome);
+    return Combine(Node, LeafValue(*Node.Left), Right, Careful, Outcome);
   }
   const extended Left = Recurse(*Node.Left, Depth - 1, Careful, Outcome);
   if (Outcome != TWalk::Done) return 0;
   const extended Right = Operand(*Node.Right);
   if (Outcome != TWalk::Done) return 0;
-  return Step(Node, Left, Right, Careful, Outcome);
+  return Combine(Node, Left, Right, Careful, Outcome);
 }
 
 // Trees of any depth, with the operators waiting on a stack on the heap.
@@ -170,7 +189,7 @@ TNorvex::TWalk TNorvex::Walk(const TNorvexNode* Node, bool& Careful, extended& V
     while (!FEvalStack.empty() && FEvalStack.back().RightDone) {
       const std::size_t Top = FEvalStack.size() - 1;
       const TEvalFrame& Frame = FEvalStack[Top];
-      Slot(Top) = Step(*Frame.Node, Frame.Operands[0], Frame.Operands[1], Careful, Outcome);
+      Slot(Top) = Combine(*Frame.Node, Frame.Operands[0], Frame.Operands[1], Careful, Outcome);
       if (Outcome != TWalk::Done) return Outcome;
       FEvalStack.pop_back();
     }

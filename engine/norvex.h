@@ -134,9 +134,15 @@ class TNorvex {
   void AddExtendedFunctions();  // also reseeds the process-wide random generator
   void AddAngleConversions();
 
-  // A built-in operator's computation without its error outputs: false where the callback would
-  // report an error. The evaluator calls it directly.
-  using TQuickFunc = bool (*)(TNorvexSides ArgsPresent, const extended* Operands, extended& Result);
+  // How a built-in operator rejects its operands, and its computation that says so instead of
+  // filling a callback's error outputs. The evaluator calls it directly.
+  struct TRejection {
+    std::uint8_t Code = 0;
+    TNorvexSides Side = kNoSide;
+    const char* Msg = "";
+  };
+  using TQuickFunc = bool (*)(TNorvexSides ArgsPresent, const extended* Operands, extended& Result,
+                              TRejection& Why);
 
  private:
   struct TOperatorRecord : TNorvexOperator {
@@ -166,14 +172,19 @@ class TNorvex {
   TWalk Run(const TNorvexNode* Tree, bool Careful, extended& Value);
   extended Recurse(const TNorvexNode& Node, int Depth, bool& Careful, TWalk& Outcome);
   TWalk Walk(const TNorvexNode* Tree, bool& Careful, extended& Value);
+  extended Combine(const TNorvexNode& Node, extended Left, extended Right, bool& Careful,
+                   TWalk& Outcome);
   extended Step(const TNorvexNode& Node, extended Left, extended Right, bool& Careful,
                 TWalk& Outcome);
-  bool RunQuick(const TNorvexNode& Node, extended Left, extended Right, extended& Result);
+  bool RunArithmetic(const TNorvexNode& Node, extended Left, extended Right, extended& Result,
+                     TRejection& Why);
+  bool RunQuick(const TNorvexNode& Node, extended Left, extended Right, extended& Result,
+                TRejection& Why);
   bool FLibraryRan = false;       // a quick form outside the engine's own arithmetic ran
   bool FInfiniteDivisor = false;  // a division by an infinity or a NaN ran
   bool Apply(const TNorvexNode& Node, extended Left, extended Right, extended& Result);
   void RecordFault(const TNorvexNode& Node, const char* Message);
-  void RecordRejection(const TNorvexNode& Node, std::uint8_t Code, const std::string& Msg,
+  void RecordRejection(const TNorvexNode& Node, std::uint8_t Code, std::string_view Msg,
                        TNorvexSides Side);
 
   // An operator node of an evaluation whose operands are being computed; kept on the heap so

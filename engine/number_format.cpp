@@ -54,7 +54,7 @@ void AddOneInLastPlace(TDecimal& Decimal) {
   if (Index > 0) {
     ++Digits[Index - 1];
   } else {  // 0.99...9 carried over into 0.1 of the next power of ten
-    Digits = "1";
+    Digits.assign(1, '1');
     ++Decimal.Exponent;
   }
 }

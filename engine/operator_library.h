@@ -62,67 +62,64 @@ constexpr bool OperandsMissing(TCheck Check, TNorvexSides Present) {
   return false;
 }
 
-// The error outputs of one callback call.
+// Where a callback or a quick form puts its reasons for rejecting its operands.
 class TCall {
  public:
-  TCall(std::uint8_t& Code, std::string& Msg, TNorvexSides& Side)
-      : FCode(Code), FMsg(Msg), FSide(Side) {}
+  explicit TCall(TNorvex::TRejection& Why) : FWhy(Why) {}
   // Rejects the operands; the value returned alongside is never used.
   extended Reject(std::uint8_t Code, TNorvexSides Side, const char* Msg = "") {
-    FCode = Code;
-    FSide = Side;
-    FMsg = Msg;
+    FWhy = {Code, Side, Msg};
     return 0;
   }
 
  private:
-  std::uint8_t& FCode;
-  std::string& FMsg;
-  TNorvexSides& FSide;
+  TNorvex::TRejection& FWhy;
 };
 
-// A callback in three steps: the operand check, then Body, which does the domain checks (when it
-// takes a TCall) and computes the result.
+// An operator in three steps: the operand check, then Body, which does the domain checks (when
+// it takes a TCall) and computes the result. False with the reasons in Why when it rejects.
 template <TCheck Check, const char* Message, auto Body>
-extended Callback(TNorvexSides ArgsPresent, std::uint8_t& ErrorCode, std::string& ErrorMsg,
-                  extended Left, extended Right, TNorvexSides& ErrorSide) {
-  TCall Call(ErrorCode, ErrorMsg, ErrorSide);
-  if (OperandsMissing(Check, ArgsPresent))
-    return Call.Reject(kErrorMissingArgument, kNoSide, Message);
-  if constexpr (std::is_invocable_v<decltype(Body), extended, extended>)
-    return Body(Left, Right);
-  else
-    return Body(Call, Left, Right);
-}
-
-// The same steps without the error outputs: false wherever the callback would reject, so that
-// the evaluator lets the callback itself tell what is wrong.
-template <TCheck Check, auto Body>
-inline bool QuickValues(TNorvexSides ArgsPresent, extended Left, extended Right, extended& Result) {
-  if (OperandsMissing(Check, ArgsPresent)) return false;
+inline bool QuickValues(TNorvexSides ArgsPresent, extended Left, extended Right, extended& Result,
+                        TNorvex::TRejection& Why) {
+  TCall Call(Why);
+  if (OperandsMissing(Check, ArgsPresent)) {
+    Call.Reject(kErrorMissingArgument, kNoSide, Message);
+    return false;
+  }
   if constexpr (std::is_invocable_v<decltype(Body), extended, extended>) {
     Result = Body(Left, Right);
     return true;
   } else {
-    std::uint8_t Code = 0;
-    std::string Msg;
-    TNorvexSides Side = kNoSide;
-    TCall Call(Code, Msg, Side);
     const extended Value = Body(Call, Left, Right);
-    if (Code != 0) return false;
+    if (Why.Code != 0) return false;
     Result = Value;
     return true;
   }
 }
 
-template <TCheck Check, auto Body>
-bool Quick(TNorvexSides ArgsPresent, const extended* Operands, extended& Result) {
-  return QuickValues<Check, Body>(ArgsPresent, Operands[0], Operands[1], Result);
+// The quick form, which the evaluator calls directly.
+template <TCheck Check, const char* Message, auto Body>
+bool Quick(TNorvexSides ArgsPresent, const extended* Operands, extended& Result,
+           TNorvex::TRejection& Why) {
+  return QuickValues<Check, Message, Body>(ArgsPresent, Operands[0], Operands[1], Result, Why);
+}
+
+// The callback, as an application would write it, of the same steps.
+template <TCheck Check, const char* Message, auto Body>
+extended Callback(TNorvexSides ArgsPresent, std::uint8_t& ErrorCode, std::string& ErrorMsg,
+                  extended Left, extended Right, TNorvexSides& ErrorSide) {
+  TNorvex::TRejection Why;
+  extended Result = 0;
+  if (QuickValues<Check, Message, Body>(ArgsPresent, Left, Right, Result, Why)) return Result;
+  ErrorCode = Why.Code;
+  ErrorSide = Why.Side;
+  ErrorMsg = Why.Msg;
+  return 0;
 }
 
 // An operator that depends on nothing but its operands.
 template <TCheck Check, const char* Message, auto Body>
-inline constexpr TForms Builtin{Callback<Check, Message, Body>, Quick<Check, Body>};
+inline constexpr TForms Builtin{Callback<Check, Message, Body>, Quick<Check, Message, Body>};
 
 // An operator with a side effect, which must run exactly once per evaluation of its node.
 template <TCheck Check, const char* Message, auto Body>
