@@ -80,13 +80,19 @@ class TTable {
                 Succeeding, Failing / Succeeding);
   }
 
+  // One paint beside the evaluations of its samples alone, and how much the paint costs more.
   void PrintPaints() const {
+    const std::string Group = "paint/", Paint = "/norvex";
     bool Header = false;
     for (const auto& [Name, Ns] : FNs) {
-      if (Name.rfind("paint/", 0) != 0) continue;
-      if (!Header) std::printf("\n%-40s %12s\n", "plot paint", "ms");
+      if (Name.rfind(Group, 0) != 0 || !Name.ends_with(Paint)) continue;
+      const std::string Row = Name.substr(Group.size(), Name.size() - Group.size() - Paint.size());
+      const double Evaluations = Of(Group + Row + "/evaluations");
+      if (!Header)
+        std::printf("\n%-26s %10s %12s %9s\n", "plot paint (ms)", "paint", "evaluations", "P/ev");
       Header = true;
-      std::printf("%-40s %12.3f\n", Name.c_str() + 6, Ns / 1e6);
+      std::printf("%-26s %10.3f %12.3f %9.2f\n", Row.c_str(), Ns / 1e6, Evaluations / 1e6,
+                  Ns / Evaluations);
     }
   }
 

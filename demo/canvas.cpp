@@ -25,17 +25,11 @@ TCanvas::TCanvas(QPainter& Painter, const QRect& Box, const QColor& TextColor)
       FClip{Box.left() - kClipMargin, Box.top() - kClipMargin,
             Box.left() + Box.width() + kClipMargin, Box.top() + Box.height() + kClipMargin},
       FTextColor(TextColor),
-      FMetrics(Painter.fontMetrics()) {
-  // Lines are laid out pixel by pixel (Qt's own lines run in the direction they like and leave
-  // out the end that comes last in it); one cosmetic pixel per point puts them down.
-  FPen.setWidth(0);
-  FPen.setCosmetic(true);
-  FPen.setColor(Qt::black);
-}
+      FMetrics(Painter.fontMetrics()) {}
 
 void TCanvas::FillRect(const QRect& Rect) { FPainter.fillRect(Rect, FBrushColor); }
 
-void TCanvas::SetPenColor(const QColor& Color) { FPen.setColor(Color); }
+void TCanvas::SetPenColor(const QColor& Color) { FPenFill.setColor(Color); }
 
 void TCanvas::MoveTo(std::int64_t X, std::int64_t Y) {
   FPenX = X;
@@ -48,10 +42,18 @@ void TCanvas::LineTo(std::int64_t X, std::int64_t Y) {
   MoveTo(X, Y);
   const std::optional<TSegment> Visible = ClipSegment(Segment, FClip);
   if (!Visible) return;
-  const std::vector<QPoint> Pixels =
-      LinePixels(NearestPixel(Visible->X1, Visible->Y1), NearestPixel(Visible->X2, Visible->Y2));
-  FPainter.setPen(FPen);
-  FPainter.drawPoints(Pixels.data(), static_cast<int>(Pixels.size()));
+  // Lines are laid out pixel by pixel (Qt's own lines run in the direction they like and leave
+  // out the end that comes last in it). Each pixel is filled as a square of the box's pixels, so
+  // that a screen of device pixel ratio 2 shows it two by two, where a point would be one device
+  // pixel.
+  FSquares.clear();
+  for (const QPoint& Pixel :
+       LinePixels(NearestPixel(Visible->X1, Visible->Y1), NearestPixel(Visible->X2, Visible->Y2)))
+    FSquares.emplace_back(Pixel, QSize(1, 1));
+  if (FSquares.empty()) return;
+  FPainter.setPen(Qt::NoPen);
+  FPainter.setBrush(FPenFill);
+  FPainter.drawRects(FSquares.data(), static_cast<int>(FSquares.size()));
 }
 
 void TCanvas::TextOut(int X, int Y, const QString& Text) {

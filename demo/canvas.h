@@ -2,12 +2,13 @@
 // their end point, texts placed by the top-left corner of their line box on an opaque box.
 #pragma once
 
+#include <QBrush>
 #include <QColor>
 #include <QFontMetrics>
-#include <QPen>
 #include <QRect>
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 #include "plot_geometry.h"
 
@@ -34,10 +35,11 @@ class TCanvas {
   QPainter& FPainter;
   TClipRect FClip;  // a little larger than the box, so clipped ends fall outside it
   QColor FBrushColor = Qt::white;
-  QPen FPen;
+  QBrush FPenFill{Qt::black};  // lines are filled pixel by pixel in the pen's colour
   QColor FTextColor;
   QFontMetrics FMetrics;
   std::int64_t FPenX = 0, FPenY = 0;
+  std::vector<QRect> FSquares;  // the pixels of the line being drawn, kept to save allocations
 };
 
 }  // namespace demo

@@ -23,9 +23,13 @@
 #include "anchor_layout.h"
 #include "canvas.h"
 #include "decimal_separator.h"
+#include "edit_history.h"
+#include "page_shortcuts.h"
 #include "paintbox.h"
 #include "plot_geometry.h"
+#include "point_status.h"
 #include "selection.h"
+#include "wheel_zoom.h"
 
 using norvex::ENorvexException;
 using norvex::extended;
@@ -119,6 +123,7 @@ Tfmain::Tfmain(QWidget* Parent) : QWidget(Parent) {
   PageControl->addTab(TabSheet1, QStringLiteral("Function"));
   BuildCalculatingPage();
   BuildFunctionPage();
+  demo::AddPageShortcuts(PageControl, {eterm, efunction});
 
   ApplySystemDecimalSeparator();
   FormCreate();
@@ -150,6 +155,7 @@ void Tfmain::BuildCalculatingPage() {
   // Enter in the edit box presses the page's default button.
   connect(eterm, &QLineEdit::returnPressed, this, &Tfmain::Button1Click);
   connect(Button1, &QPushButton::clicked, this, &Tfmain::Button1Click);
+  new demo::TEditHistory(eterm, Button1);  // owned by the edit box; records after the press
 }
 
 void Tfmain::BuildFunctionPage() {
@@ -171,6 +177,16 @@ void Tfmain::BuildFunctionPage() {
   pbfunction->OnMouseDown = [this](Qt::MouseButton Button) { pbfunctionMouseDown(Button); };
   connect(efunction, &QLineEdit::returnPressed, this, &Tfmain::Button2Click);
   connect(Button2, &QPushButton::clicked, this, &Tfmain::Button2Click);
+  new demo::TEditHistory(efunction, Button2);
+
+  // A wheel step is a press: away from the user a left one, toward the user a right one.
+  pbfunction->OnWheel = [this](int Steps) {
+    const demo::TWheelPresses Presses = demo::WheelPresses(Steps);
+    for (int Press = 0; Press < Presses.Count; ++Press) pbfunctionMouseDown(Presses.Button);
+  };
+  pbfunction->OnPointStatus = [this](const QPoint& Pixel) {
+    return demo::PointStatus(CurrentGeometry(), Pixel);
+  };
 }
 
 void Tfmain::FormCreate() {
@@ -241,9 +257,12 @@ void Tfmain::pbfunctionMouseDown(Qt::MouseButton Button) {
   pbfunction->repaint();
 }
 
+demo::TPlotGeometry Tfmain::CurrentGeometry() const {
+  return demo::PlotGeometry(pbfunction->width(), pbfunction->height(), FRange);
+}
+
 void Tfmain::pbfunctionPaint(QPainter& Painter) {
-  const demo::TPlotGeometry Geometry =
-      demo::PlotGeometry(pbfunction->width(), pbfunction->height(), FRange);
+  const demo::TPlotGeometry Geometry = CurrentGeometry();
   demo::TCanvas Canvas(Painter, pbfunction->rect(),
                        pbfunction->palette().color(QPalette::WindowText));
   Canvas.SetBrushColor(Qt::white);

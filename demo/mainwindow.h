@@ -58,6 +58,9 @@ class Tfmain : public QWidget {
  private:
   void BuildCalculatingPage();
   void BuildFunctionPage();
+  // The plot at the box's present size and range, in logical pixels whatever the screen's device
+  // pixel ratio.
+  demo::TPlotGeometry CurrentGeometry() const;
   void DrawAxes(demo::TCanvas& Canvas, const demo::TPlotGeometry& Geometry);
   void DrawGraph(demo::TCanvas& Canvas, const demo::TPlotGeometry& Geometry);
 
