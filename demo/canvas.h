@@ -20,6 +20,9 @@ class TCanvas {
  public:
   // Box: the area drawn on, whose surroundings are clipped away; TextColor: the colour of texts.
   TCanvas(QPainter& Painter, const QRect& Box, const QColor& TextColor);
+  ~TCanvas();  // draws the lines still waiting
+  TCanvas(const TCanvas&) = delete;
+  TCanvas& operator=(const TCanvas&) = delete;
 
   void SetBrushColor(const QColor& Color) { FBrushColor = Color; }
   void FillRect(const QRect& Rect);
@@ -39,7 +42,10 @@ class TCanvas {
   QColor FTextColor;
   QFontMetrics FMetrics;
   std::int64_t FPenX = 0, FPenY = 0;
-  std::vector<QRect> FSquares;  // the pixels of the line being drawn, kept to save allocations
+  bool Inside(std::int64_t X, std::int64_t Y) const;  // of the clip rectangle
+  void AddPixels(const QPoint& From, const QPoint& To);
+  void FlushLines();
+  std::vector<QRect> FSquares;  // the pixels of the lines drawn since the last flush
 };
 
 }  // namespace demo

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "faults.h"
+#include "x87_math.h"
 
 namespace norvex::elementary {
 
@@ -30,17 +31,17 @@ extended FromBits(std::uint64_t Significand, int BiasedExponent) {
 
 extended Sine(extended R) {
   if (std::isinf(R)) return faults::InvalidOperation();
-  return std::fabs(R) >= kTrigonometricLimit ? 0 : std::sin(R);
+  return std::fabs(R) >= kTrigonometricLimit ? 0 : x87::Sin(R);
 }
 
 extended Cosine(extended R) {
   if (std::isinf(R)) return faults::InvalidOperation();
-  return std::fabs(R) >= kTrigonometricLimit ? 0 : std::cos(R);
+  return std::fabs(R) >= kTrigonometricLimit ? 0 : x87::Cos(R);
 }
 
 extended Exponential(extended R) {
   if (std::isinf(R)) return faults::InvalidOperation();
-  return std::exp(R);
+  return x87::Exp(R);
 }
 
 extended HyperbolicSine(extended R) {

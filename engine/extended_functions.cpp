@@ -8,6 +8,7 @@
 #include "elementary.h"
 #include "faults.h"
 #include "operator_library.h"
+#include "x87_math.h"
 
 namespace norvex {
 
@@ -97,7 +98,7 @@ extended ArcTan2(TCall& Call, extended L, extended R) {
 
 extended Cotangent(extended R) {
   if (!(std::fabs(R) < kTangentLimit)) return faults::InvalidOperation();
-  return 1 / std::tan(R);
+  return 1 / x87::Tan(R);
 }
 
 extended Cot(extended, extended R) { return Cotangent(R); }
@@ -110,8 +111,8 @@ extended Cotan(TCall& Call, extended, extended R) {
 extended Coth(extended, extended R) { return 1 / HyperbolicTangent(R); }
 
 // The processor's sine and cosine as they are, without the zero from 2^63 on.
-extended Csc(extended, extended R) { return 1 / std::sin(R); }
-extended Sec(extended, extended R) { return 1 / std::cos(R); }
+extended Csc(extended, extended R) { return 1 / x87::Sin(R); }
+extended Sec(extended, extended R) { return 1 / x87::Cos(R); }
 
 extended Csch(extended, extended R) { return 1 / HyperbolicSine(R); }
 extended Sech(extended, extended R) { return 1 / HyperbolicCosine(R); }

@@ -7,6 +7,7 @@
 #include "elementary.h"
 #include "faults.h"
 #include "operator_library.h"
+#include "x87_math.h"
 
 namespace norvex {
 
@@ -24,7 +25,7 @@ extended Cos(extended, extended R) { return Cosine(R); }
 extended Tan(TCall& Call, extended, extended R) {
   if (Cosine(R) == 0)
     return Call.Reject(kErrorDivisionByZero, kRightSide, "right argument out of range");
-  return std::tan(R);
+  return x87::Tan(R);
 }
 
 extended Sqrt(TCall& Call, extended, extended R) {
