@@ -9,6 +9,7 @@
 
 #include "faults.h"
 #include "norvex.h"
+#include "support/random_terms.h"
 
 namespace norvex {
 namespace {
@@ -84,14 +85,6 @@ const char* const kPieces[] = {
     "cot ", "csch ", " nsqrt ", " max ", "twice ", "(",      ")",      " ",
 };
 
-std::string RandomTerm(std::mt19937& Random) {
-  std::uniform_int_distribution<int> Length(1, 12);
-  std::uniform_int_distribution<std::size_t> Piece(0, std::size(kPieces) - 1);
-  std::string Term;
-  for (int I = Length(Random); I > 0; --I) Term += kPieces[Piece(Random)];
-  return Term;
-}
-
 TEST(EvaluatorDifferentialTest, QuickEvaluationAgreesWithNodeByNodeEvaluation) {
   TNorvex Engine;
   Engine.AddExtendedFunctions();
@@ -102,7 +95,7 @@ TEST(EvaluatorDifferentialTest, QuickEvaluationAgreesWithNodeByNodeEvaluation) {
   std::uniform_int_distribution<int> Sample(-300, 300);
   int Evaluated = 0, Failed = 0;
   for (int Case = 0; Case < 60000; ++Case) {
-    const std::string Term = RandomTerm(Random);
+    const std::string Term = testing::RandomTerm(Random, kPieces, 1, 12);
     TNorvexNode* Tree = nullptr;
     try {
       Tree = Engine.Parse(Term);

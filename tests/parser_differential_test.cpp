@@ -9,6 +9,7 @@
 
 #include "norvex.h"
 #include "support/literal_parser.h"
+#include "support/random_terms.h"
 
 namespace norvex {
 namespace {
@@ -24,14 +25,6 @@ const char* const kPieces[] = {
     "Pi",   "x",        "div",      "mod",  "log", "random", "foo", "e",   "*-",  "-+",  "\t",
     "\x01", "\xC3\xA4", "\xCF\x80", "sinx", "xx",  "+\t",    "q(",  "(b",
 };
-
-std::string RandomTerm(std::mt19937& Random) {
-  std::uniform_int_distribution<int> Length(0, 14);
-  std::uniform_int_distribution<std::size_t> Piece(0, std::size(kPieces) - 1);
-  std::string Term;
-  for (int I = Length(Random); I > 0; --I) Term += kPieces[Piece(Random)];
-  return Term;
-}
 
 struct TResult {
   TNorvexNode* Tree = nullptr;
@@ -85,7 +78,7 @@ TEST(ParserDifferentialTest, AgreesWithTheStepByStepAlgorithmOnRandomTerms) {
   Engine.AddConstant("(b", 2);                        // a name that only an unpaired "(" can start
   std::mt19937 Random(20261222);
   for (int Case = 0; Case < 100000; ++Case) {
-    const std::string Term = RandomTerm(Random);
+    const std::string Term = testing::RandomTerm(Random, kPieces, 0, 14);
     SCOPED_TRACE("term: \"" + Term + "\"");
     const TResult Expected = Outcome([&] { return testing::LiteralParse(Engine, Term); });
     const TResult Actual = Outcome([&] { return Engine.Parse(Term); });

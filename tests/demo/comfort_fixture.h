@@ -13,19 +13,6 @@
 
 namespace demo::testing {
 
-// Counts the paint events a widget receives.
-class TPaintCounter : public QObject {
- public:
-  explicit TPaintCounter(QWidget* Widget) { Widget->installEventFilter(this); }
-  int Count = 0;
-
- protected:
-  bool eventFilter(QObject*, QEvent* Event) override {
-    if (Event->type() == QEvent::Paint) ++Count;
-    return false;
-  }
-};
-
 class ComfortTest : public WindowTest {
  protected:
   // Moves the mouse, as the window system reports it, to Pixel of the paint box.

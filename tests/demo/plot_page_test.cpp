@@ -12,19 +12,6 @@
 namespace demo::testing {
 namespace {
 
-// Counts the paint events a widget receives.
-class TPaintCounter : public QObject {
- public:
-  explicit TPaintCounter(QWidget* Widget) { Widget->installEventFilter(this); }
-  int Count = 0;
-
- protected:
-  bool eventFilter(QObject*, QEvent* Event) override {
-    if (Event->type() == QEvent::Paint) ++Count;
-    return false;
-  }
-};
-
 class PlotPageTest : public WindowTest {
  protected:
   void SetUp() override {

@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QEvent>
 #include <QImage>
 #include <QObject>
 #include <QPoint>
 #include <QRect>
 #include <QString>
 #include <QTimer>
+#include <QWidget>
 #include <memory>
 
 #include "mainwindow.h"
@@ -30,6 +32,19 @@ class TMessageBoxCloser : public QObject {
  private:
   void CloseModalBox();
   QTimer FTimer;
+};
+
+// Counts the paint events a widget receives.
+class TPaintCounter : public QObject {
+ public:
+  explicit TPaintCounter(QWidget* Widget) { Widget->installEventFilter(this); }
+  int Count = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* Event) override {
+    if (Event->type() == QEvent::Paint) ++Count;
+    return false;
+  }
 };
 
 class WindowTest : public ::testing::Test {
