@@ -1,0 +1,40 @@
+// The invariants every term must keep, whatever its bytes: shared by the libFuzzer target and the
+// corpus replay test.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "norvex.h"
+
+namespace norvex::fuzz {
+
+class TTermCheck {
+ public:
+  // One engine for every term, as in an application: the standard and extended vocabularies, the
+  // angle conversions and the constant x.
+  TTermCheck();
+
+  // Parses Term (a short one also with the step-by-step reference parser, which must agree),
+  // evaluates it at a few values of x through Evaluate and TryEvaluate, renders and frees it,
+  // then makes sure the engine still computes 1+2. Empty when every invariant held, otherwise
+  // what broke first.
+  std::string FirstViolation(std::string_view Term);
+
+ private:
+  struct TParsed;
+  struct TOutcome;
+  std::optional<TParsed> ParseByReference(const std::string& Term);
+  TParsed ParseChecked(const std::string& Term);
+  void CheckParsed(const std::string& Term, TNorvexNode* Tree);
+  void CheckEvaluations(const std::string& Term, TNorvexNode* Tree);
+  TOutcome EvaluateOnce(const std::string& Term, TNorvexNode* Tree, bool Throwing,
+                        bool FlagsLeftSet);
+  void CheckRendering(TNorvexNode* Tree);
+  void CheckStillWorks();
+
+  TNorvex FEngine;
+};
+
+}  // namespace norvex::fuzz

@@ -1,0 +1,104 @@
+// The fuzz targets' checks over their seed corpora and over every input the fuzzers ever stopped
+// at, so that each test run covers them without libFuzzer.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "number_check.h"
+#include "term_check.h"
+
+namespace norvex::fuzz {
+namespace {
+
+std::vector<std::filesystem::path> CorpusFiles(const char* Directory) {
+  std::vector<std::filesystem::path> Files;
+  for (const auto& Entry : std::filesystem::directory_iterator(Directory))
+    if (Entry.is_regular_file()) Files.push_back(Entry.path());
+  std::sort(Files.begin(), Files.end());
+  return Files;
+}
+
+std::string Contents(const std::filesystem::path& File) {
+  std::ifstream In(File, std::ios::binary);
+  return {std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
+}
+
+std::span<const std::uint8_t> Bytes(const std::string& Text) {
+  return {reinterpret_cast<const std::uint8_t*>(Text.data()), Text.size()};
+}
+
+TEST(TermCorpus, EveryInputKeepsTheInvariants) {
+  const auto Files = CorpusFiles(NORVEX_TERM_CORPUS);
+  ASSERT_FALSE(Files.empty());
+  TTermCheck Check;
+  for (const auto& File : Files) {
+    SCOPED_TRACE(File.filename().string());
+    EXPECT_EQ(Check.FirstViolation(Contents(File)), "");
+  }
+}
+
+TEST(NumberCorpus, EveryPatternKeepsTheInvariants) {
+  const auto Files = CorpusFiles(NORVEX_NUMBER_CORPUS);
+  ASSERT_FALSE(Files.empty());
+  for (const auto& File : Files) {
+    SCOPED_TRACE(File.filename().string());
+    EXPECT_EQ(FirstNumberViolation(Bytes(Contents(File))), "");
+  }
+}
+
+// The reference that the number target trusts, against the format's own examples.
+TEST(ReferenceText, FollowsTheFormat) {
+  TNorvex Engine;
+  const extended Pi = Engine.Constant(Engine.IndexOfConstant("pi")).Value;
+  using Limits = std::numeric_limits<extended>;
+  const struct {
+    extended Value;
+    const char* Text;
+  } kCases[] = {
+      {1.5L, "1.5"},
+      {100, "100"},
+      {0.05L, "0.05"},
+      {0.0001L, "0.0001"},
+      {0.00001L, "1E-5"},
+      {-2.5e-7L, "-2.5E-7"},
+      {123456789012345.0L, "123456789012345"},
+      {1e15L, "1E15"},
+      {1234567890123456.0L, "1.23456789012346E15"},
+      {999999999999999.5L, "1E15"},
+      {1e100L, "1E100"},
+      {1.0L / 3, "0.333333333333333"},
+      {2.0L / 3, "0.666666666666667"},
+      {Pi, "3.14159265358979"},
+      {-0.0L, "0"},
+      {Limits::denorm_min(), "0"},
+      {-Limits::infinity(), "-INF"},
+      {Limits::quiet_NaN(), "NAN"},
+      {Limits::max(), "1.18973149535723E4932"},
+  };
+  for (const auto& Case : kCases) {
+    SCOPED_TRACE(Case.Text);
+    EXPECT_EQ(ReferenceText(Case.Value, '.'), Case.Text);
+  }
+  EXPECT_EQ(ReferenceText(1.5L, ','), "1,5");
+}
+
+TEST(ValueOfPattern, MakesTheIntegerBitAgreeWithTheExponent) {
+  const std::uint8_t kOneWithoutIntegerBit[] = {0, 0, 0, 0, 0, 0, 0, 0x00, 0xFF, 0x3F};
+  EXPECT_EQ(ValueOfPattern(kOneWithoutIntegerBit), 1.0L);
+  const std::uint8_t kSubnormalWithIntegerBit[] = {1, 0, 0, 0, 0, 0, 0, 0x80, 0, 0};
+  EXPECT_EQ(ValueOfPattern(kSubnormalWithIntegerBit), std::numeric_limits<extended>::denorm_min());
+  // The missing exponent bytes are 0, which leaves no room for the integer bit.
+  const std::uint8_t kShort[] = {0, 0, 0, 0, 0, 0, 0, 0x80};
+  EXPECT_EQ(ValueOfPattern(kShort), 0);
+}
+
+}  // namespace
+}  // namespace norvex::fuzz
