@@ -54,7 +54,9 @@ struct TNorvexConstant {
   extended Value;
 };
 
-struct TNorvexNode {  // allocated with new; released only through FreeTree
+// Allocated with new and released only through FreeTree. Op and Constant refer to records of the
+// registries of the engine that evaluates the tree.
+struct TNorvexNode {
   std::uint8_t Kind;  // 0 operand (leaf), 1 operator
   TNorvexNode* Left;
   TNorvexNode* Right;
@@ -180,8 +182,6 @@ class TNorvex {
                      TRejection& Why);
   bool RunQuick(const TNorvexNode& Node, extended Left, extended Right, extended& Result,
                 TRejection& Why);
-  bool FLibraryRan = false;       // a quick form outside the engine's own arithmetic ran
-  bool FInfiniteDivisor = false;  // a division by an infinity or a NaN ran
   bool Apply(const TNorvexNode& Node, extended Left, extended Right, extended& Result);
   void RecordFault(const TNorvexNode& Node, const char* Message);
   void RecordRejection(const TNorvexNode& Node, std::uint8_t Code, std::string_view Msg,
@@ -196,6 +196,8 @@ class TNorvex {
     extended Operands[2];  // left and right, filled in as they are done
   };
   std::vector<TEvalFrame> FEvalStack;
+  bool FLibraryRan = false;       // a quick form outside the engine's own arithmetic ran
+  bool FInfiniteDivisor = false;  // a division by an infinity or a NaN ran
 
   std::vector<std::unique_ptr<TOperatorRecord>> FOperators;
   std::vector<std::unique_ptr<TNorvexConstant>> FConstants;
