@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "number_check.h"
+#include "support/format_examples.h"
 #include "term_check.h"
 
 namespace norvex::fuzz {
@@ -56,34 +57,14 @@ TEST(NumberCorpus, EveryPatternKeepsTheInvariants) {
 
 // The reference that the number target trusts, against the format's own examples.
 TEST(ReferenceText, FollowsTheFormat) {
-  TNorvex Engine;
-  const extended Pi = Engine.Constant(Engine.IndexOfConstant("pi")).Value;
   using Limits = std::numeric_limits<extended>;
-  const struct {
-    extended Value;
-    const char* Text;
-  } kCases[] = {
-      {1.5L, "1.5"},
-      {100, "100"},
-      {0.05L, "0.05"},
-      {0.0001L, "0.0001"},
-      {0.00001L, "1E-5"},
-      {-2.5e-7L, "-2.5E-7"},
-      {123456789012345.0L, "123456789012345"},
-      {1e15L, "1E15"},
-      {1234567890123456.0L, "1.23456789012346E15"},
-      {999999999999999.5L, "1E15"},
-      {1e100L, "1E100"},
-      {1.0L / 3, "0.333333333333333"},
-      {2.0L / 3, "0.666666666666667"},
-      {Pi, "3.14159265358979"},
-      {-0.0L, "0"},
-      {Limits::denorm_min(), "0"},
-      {-Limits::infinity(), "-INF"},
-      {Limits::quiet_NaN(), "NAN"},
-      {Limits::max(), "1.18973149535723E4932"},
-  };
-  for (const auto& Case : kCases) {
+  std::vector<testing::TFormatExample> Cases = testing::FormatExamples();
+  Cases.insert(Cases.end(), {{-0.0L, "0"},
+                             {Limits::denorm_min(), "0"},
+                             {-Limits::infinity(), "-INF"},
+                             {Limits::quiet_NaN(), "NAN"},
+                             {Limits::max(), "1.18973149535723E4932"}});
+  for (const testing::TFormatExample& Case : Cases) {
     SCOPED_TRACE(Case.Text);
     EXPECT_EQ(ReferenceText(Case.Value, '.'), Case.Text);
   }

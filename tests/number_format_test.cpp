@@ -12,6 +12,7 @@
 #include <string>
 
 #include "norvex.h"
+#include "support/format_examples.h"
 
 namespace norvex {
 namespace {
@@ -30,38 +31,16 @@ class SeparatorGuard {
   char FSaved;
 };
 
-struct FormatCase {
-  extended Value;
-  const char* Text;
-};
-
 TEST(FormatNumber, ExampleTable) {
-  TNorvex Engine;
-  const extended Pi = Engine.Constant(Engine.IndexOfConstant("pi")).Value;
-  const FormatCase Cases[] = {
-      {1.5L, "1.5"},
-      {100, "100"},
-      {0.05L, "0.05"},
-      {0.0001L, "0.0001"},
-      {0.00001L, "1E-5"},
-      {-2.5e-7L, "-2.5E-7"},
-      {123456789012345.0L, "123456789012345"},
-      {1e15L, "1E15"},
-      {1234567890123456.0L, "1.23456789012346E15"},
-      {999999999999999.5L, "1E15"},
-      {1e100L, "1E100"},
-      {1.0L / 3, "0.333333333333333"},
-      {2.0L / 3, "0.666666666666667"},
-      {Pi, "3.14159265358979"},
-  };
-  for (const FormatCase& Case : Cases) {
+  const std::vector<testing::TFormatExample> Cases = testing::FormatExamples();
+  for (const testing::TFormatExample& Case : Cases) {
     SCOPED_TRACE(Case.Text);
     EXPECT_EQ(FormatNumber(Case.Value), Case.Text);
   }
 }
 
 TEST(FormatNumber, NotationAndRounding) {
-  const FormatCase Cases[] = {
+  const testing::TFormatExample Cases[] = {
       // The edges of fixed notation: decimal exponents -3 and 15 are the last fixed ones.
       {0.001L, "0.001"},
       {0.000123L, "0.000123"},
@@ -89,14 +68,14 @@ TEST(FormatNumber, NotationAndRounding) {
       {Limits::min(), "3.36210314311209E-4932"},
       {-Limits::min(), "-3.36210314311209E-4932"},
   };
-  for (const FormatCase& Case : Cases) {
+  for (const testing::TFormatExample& Case : Cases) {
     SCOPED_TRACE(Case.Text);
     EXPECT_EQ(FormatNumber(Case.Value), Case.Text);
   }
 }
 
 TEST(FormatNumber, ZerosSubnormalsInfinitiesAndNaN) {
-  const FormatCase Cases[] = {
+  const testing::TFormatExample Cases[] = {
       {0.0L, "0"},
       {-0.0L, "0"},
       {Limits::denorm_min(), "0"},
@@ -108,7 +87,7 @@ TEST(FormatNumber, ZerosSubnormalsInfinitiesAndNaN) {
       {Limits::quiet_NaN(), "NAN"},
       {-Limits::quiet_NaN(), "NAN"},
   };
-  for (const FormatCase& Case : Cases) {
+  for (const testing::TFormatExample& Case : Cases) {
     SCOPED_TRACE(Case.Text);
     EXPECT_EQ(FormatNumber(Case.Value), Case.Text);
   }
@@ -258,7 +237,7 @@ TEST(ReadNumber, MillionDigitTexts) {
 
 // Reading and writing must not follow LC_NUMERIC, which a Qt application takes from the
 // environment.
-class NumberTextCommaLocale : public testing::Test {
+class NumberTextCommaLocale : public ::testing::Test {
  protected:
   void SetUp() override {
     FSaved = std::setlocale(LC_ALL, nullptr);
@@ -285,7 +264,7 @@ TEST_F(NumberTextCommaLocale, ChangesNeitherTextsNorValues) {
 }
 
 // Random magnitudes from 1E-4 to 1E15, whose texts are in fixed notation and so can be read.
-class NumberTextRoundTrip : public testing::Test {
+class NumberTextRoundTrip : public ::testing::Test {
  protected:
   extended RandomValue() {
     const extended Magnitude = std::pow(10.0L, FExponent(FRandom));
