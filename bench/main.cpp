@@ -68,9 +68,16 @@ class TTable {
       const double N = Of("parse/" + E.Label + "/norvex"), M = Of("parse/" + E.Label + "/muparser");
       std::printf("%-26s %10.0f %10.0f %9.2f\n", E.Label.c_str(), N, M, N / M);
     }
-    std::printf("\n%-26s %12s %12s\n", "parse scaling", "size", "ms");
+    PrintGroup("scaling/", "parse scaling", "size");
+    PrintGroup("huge/", "huge term: parse, evaluate, render, free", "");
+  }
+
+  // Every row of a group, in milliseconds.
+  void PrintGroup(const std::string& Prefix, const char* Title, const char* Column) const {
+    std::printf("\n%-45s %8s %10s\n", Title, Column, "ms");
     for (const auto& [Name, Ns] : FNs)
-      if (Name.rfind("scaling/", 0) == 0) std::printf("%-39s %12.3f\n", Name.c_str() + 8, Ns / 1e6);
+      if (Name.rfind(Prefix, 0) == 0)
+        std::printf("%-56s %10.3f\n", Name.c_str() + Prefix.size(), Ns / 1e6);
   }
 
   void PrintSamples() const {

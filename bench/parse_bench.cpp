@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 #include <muParser.h>
 
+#include <utility>
+
 #include "expressions.h"
 #include "norvex.h"
 #include "registration.h"
@@ -43,6 +45,21 @@ std::string Nested(int Depth) { return std::string(Depth, '(') + "1" + std::stri
 
 std::string ChainedSine(int Count) { return Repeated("sin", " ", Count) + " 1"; }
 
+// The whole road of a term that may be hostile: parse, evaluate, render, free, or the error.
+void HandleHugeTerm(benchmark::State& State, const std::string& Term) {
+  TNorvex Engine;
+  for (auto _ : State) {
+    try {
+      TNorvexNode* Tree = Engine.Parse(Term);
+      extended Value;
+      benchmark::DoNotOptimize(Engine.TryEvaluate(Tree, Value));
+      benchmark::DoNotOptimize(Engine.TermToText(Tree));
+      Engine.FreeTree(Tree);
+    } catch (const ENorvexException&) {
+    }
+  }
+}
+
 }  // namespace
 
 void RegisterParsing() {
@@ -58,6 +75,17 @@ void RegisterParsing() {
   for (const int Count : {200, 2000, 20000})
     RegisterRow("scaling", "chained sin", std::to_string(Count), 1, ParseNorvex,
                 ChainedSine(Count));
+  const std::pair<const char*, std::string> kHugeTerms[] = {
+      {"1,000,000 blanks", std::string(1'000'000, ' ')},
+      {"a number of 1,000,000 digits", std::string(999'999, '0') + '7'},
+      {"100,000 brackets around 1", Nested(100'000)},
+      {"a run of 100,000 operator characters", std::string(100'000, '#')},
+      {"10,000 unregistered names", Repeated("foo", " + ", 10'000)},
+      {"20,000 chained sin", ChainedSine(20'000)},
+      {"a chain of 50,000 + terms", Chain(100'000)},
+  };
+  for (const auto& [Name, Term] : kHugeTerms)
+    RegisterRow("huge", Name, "norvex", 1, HandleHugeTerm, Term);
 }
 
 }  // namespace norvex::bench
