@@ -51,7 +51,7 @@ void TNorvex::RecordRejection(const TNorvexNode& Node, std::uint8_t Code, std::s
   }
 }
 
-// The arithmetic operators in place; false for any other operator, or when one declines.
+// The operators computed in place; false for any other operator, or when one declines.
 [[gnu::always_inline]] inline bool TNorvex::RunArithmetic(const TNorvexNode& Node, extended Left,
                                                           extended Right, extended& Result,
                                                           TRejection& Why) {
@@ -64,8 +64,18 @@ void TNorvex::RecordRejection(const TNorvexNode& Node, std::uint8_t Code, std::s
     case arithmetic::kTimes:
       return arithmetic::Compute<arithmetic::kTimes>(Present, Left, Right, Result, Why);
     case arithmetic::kDivide:
-      FInfiniteDivisor |= !std::isfinite(Right);
+      FMayHideFault |= !std::isfinite(Right);
       return arithmetic::Compute<arithmetic::kDivide>(Present, Left, Right, Result, Why);
+    case arithmetic::kSquareRoot:
+      return arithmetic::Compute<arithmetic::kSquareRoot>(Present, Left, Right, Result, Why);
+    case arithmetic::kAbsolute:
+      return arithmetic::Compute<arithmetic::kAbsolute>(Present, Left, Right, Result, Why);
+    case arithmetic::kMaximum:
+      FMayHideFault |= !std::isfinite(Left) || !std::isfinite(Right);
+      return arithmetic::Compute<arithmetic::kMaximum>(Present, Left, Right, Result, Why);
+    case arithmetic::kMinimum:
+      FMayHideFault |= !std::isfinite(Left) || !std::isfinite(Right);
+      return arithmetic::Compute<arithmetic::kMinimum>(Present, Left, Right, Result, Why);
   }
   return false;
 }
@@ -205,13 +215,13 @@ TNorvex::TWalk TNorvex::Walk(const TNorvexNode* Node, bool& Careful, extended& V
 TNorvex::TWalk TNorvex::Run(const TNorvexNode* Tree, bool Careful, extended& Value) {
   constexpr int kCallStackDepth = 100;
   TWalk Outcome = TWalk::Done;
-  FLibraryRan = FInfiniteDivisor = false;
+  FLibraryRan = FMayHideFault = false;
   const extended Result = Recurse(*Tree, kCallStackDepth, Careful, Outcome);
   if (Outcome != TWalk::Done) return Outcome;
-  // A fault of +, -, * or / makes an infinity or a NaN, which no later one of them turns back
-  // into a finite number unless it divides by it. So when nothing else ran, a finite result
-  // spares reading the flags.
-  const bool Unsure = FLibraryRan || FInfiniteDivisor || !std::isfinite(Result);
+  // A fault of an operator computed in place makes an infinity or a NaN, which no later one of
+  // them turns back into a finite number, unless it divides by it or picks between it and
+  // another operand. So when nothing else ran, a finite result spares reading the flags.
+  const bool Unsure = FLibraryRan || FMayHideFault || !std::isfinite(Result);
   if (!Careful && Unsure && faults::Raised(FLibraryRan)) return TWalk::Restart;
   Value = Result;
   return TWalk::Done;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "arithmetic.h"
 #include "elementary.h"
 #include "faults.h"
 #include "operator_library.h"
@@ -34,9 +35,6 @@ constexpr char kMustNotBeZero[] = "right argument mustn't be 0";
 bool WithinTolerance(extended Value, extended Target) {
   return std::fabs(Value - Target) <= kTolerance;
 }
-
-extended Max(extended L, extended R) { return R >= L ? R : L; }
-extended Min(extended L, extended R) { return R <= L ? R : L; }
 
 extended ArcCosh(TCall& Call, extended, extended R) {
   if (BelowOrUnordered(R, 1))
@@ -160,8 +158,8 @@ template <auto Body>
 constexpr TForms kEitherSide = Builtin<TCheck::AnyPresent, kLeftOrRightMissing, Body>;
 
 constexpr TEntry kExtendedFunctions[] = {
-    {"max", 3, kBothSides, kEitherSide<Max>},
-    {"min", 3, kBothSides, kEitherSide<Min>},
+    {"max", 3, kBothSides, arithmetic::kForms<arithmetic::kMaximum>},
+    {"min", 3, kBothSides, arithmetic::kForms<arithmetic::kMinimum>},
     {"arccosh", 4, kRightSide, kRightOnly<ArcCosh>},
     {"arccot", 4, kRightSide, kRightOnly<ArcCot>},
     {"arccoth", 4, kRightSide, kRightOnly<ArcCoth>},

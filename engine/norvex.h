@@ -196,8 +196,8 @@ class TNorvex {
     extended Operands[2];  // left and right, filled in as they are done
   };
   std::vector<TEvalFrame> FEvalStack;
-  bool FLibraryRan = false;       // a quick form outside the engine's own arithmetic ran
-  bool FInfiniteDivisor = false;  // a division by an infinity or a NaN ran
+  bool FLibraryRan = false;    // a quick form outside the engine's own arithmetic ran
+  bool FMayHideFault = false;  // a division or choice of an infinity or a NaN ran
 
   std::vector<std::unique_ptr<TOperatorRecord>> FOperators;
   std::vector<std::unique_ptr<TNorvexConstant>> FConstants;

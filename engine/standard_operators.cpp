@@ -28,13 +28,6 @@ extended Tan(TCall& Call, extended, extended R) {
   return x87::Tan(R);
 }
 
-extended Sqrt(TCall& Call, extended, extended R) {
-  if (BelowOrUnordered(R, 0))
-    return Call.Reject(kErrorInvalidArgument, kRightSide,
-                       "argument must be greater than or equal 0");
-  return std::sqrt(R);
-}
-
 extended Pow(extended L, extended R) { return Power(L, R); }
 
 extended Log(TCall& Call, extended L, extended R) {
@@ -81,8 +74,6 @@ extended IntegerDivision(extended L, extended R) {
   return static_cast<extended>(Remainder ? A % B : A / B);
 }
 
-extended Abs(extended, extended R) { return std::fabs(R); }
-
 // Every extended value of 2^63 or more is whole already, so floorl and ceill are exact everywhere.
 extended Floor(extended, extended R) {
   return std::isinf(R) ? faults::InvalidOperation() : std::floor(R);
@@ -114,7 +105,7 @@ constexpr TEntry kStandardOperators[] = {
     {"sin", 4, kRightSide, Builtin<TCheck::AnyPresent, kRightMissing, Sin>},
     {"cos", 4, kRightSide, Builtin<TCheck::AnyPresent, kRightMissing, Cos>},
     {"tan", 4, kRightSide, Builtin<TCheck::AnyPresent, kRightMissing, Tan>},
-    {"sqrt", 4, kRightSide, Builtin<TCheck::AnyPresent, kRightMissing, Sqrt>},
+    {"sqrt", 4, kRightSide, arithmetic::kForms<arithmetic::kSquareRoot>},
     {"^", 3, kBothSides, Builtin<TCheck::AnyPresent, kLeftOrRightMissing, Pow>},
     {"log", 3, kBothSides, Builtin<TCheck::BothPresent, kLeftOrRightMissing, Log>},
     {"ln", 4, kRightSide, Builtin<TCheck::RightPresent, kRightMissingIst, Ln>},
@@ -127,7 +118,7 @@ constexpr TEntry kStandardOperators[] = {
     {"div", 3, kBothSides,
      Builtin<TCheck::AnyPresent, kLeftOrRightMissing, IntegerDivision<false>>},
     {"mod", 3, kBothSides, Builtin<TCheck::AnyPresent, kLeftOrRightMissing, IntegerDivision<true>>},
-    {"abs", 4, kRightSide, Builtin<TCheck::AnyPresent, kRightMissing, Abs>},
+    {"abs", 4, kRightSide, arithmetic::kForms<arithmetic::kAbsolute>},
     {"floor", 4, kRightSide, Builtin<TCheck::AnyPresent, kRightMissing, Floor>},
     {"ceil", 4, kRightSide, Builtin<TCheck::AnyPresent, kRightMissing, Ceil>},
     {"exp", 4, kRightSide, Builtin<TCheck::AnyPresent, kRightMissing, Exp>},

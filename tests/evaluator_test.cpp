@@ -245,5 +245,32 @@ TEST_F(EvaluatorTest, DeeplyBracketedTermsEvaluate) {
   EXPECT_EQ(Calculate(Engine, Term).Value, 9);
 }
 
+// Faults of the operators computed in place, behind operators that could make them vanish from
+// the result: each is still found and placed.
+TEST(EvaluatorHiddenFaultTest, AnOverflowIsFoundWhereverItsInfinityGoes) {
+  TNorvex Engine;
+  Engine.AddExtendedFunctions();
+  const std::string Huge = "1" + std::string(3000, '0');  // 1E3000, squared beyond the range
+  const std::string Square = Huge + "*" + Huge;
+  const std::int32_t Times = static_cast<std::int32_t>(Huge.size()) + 1;
+  struct TCase {
+    std::string Term;
+    std::int32_t Offset;  // of the square in the term
+  };
+  const TCase Cases[] = {
+      {"1 min (" + Square + ")", 7}, {"(" + Square + ") max 1", 1}, {"1/(" + Square + ")", 3},
+      {"abs(" + Square + ")", 4},    {Square + "-" + Square, 0},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Term.substr(0, 12));
+    const testing::TOutcome Got = testing::Calculate(Engine, Case.Term);
+    EXPECT_TRUE(Got.Failed);
+    EXPECT_EQ(Got.Code, 8);
+    EXPECT_EQ(Got.Pos, Case.Offset + Times);
+    EXPECT_EQ(Got.Len, 1);
+    EXPECT_EQ(Got.Msg, "Gleitkommaüberlauf");
+  }
+}
+
 }  // namespace
 }  // namespace norvex
