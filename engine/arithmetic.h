@@ -42,64 +42,38 @@ inline extended Absolute(extended, extended R) { return std::fabs(R); }
 inline extended Maximum(extended L, extended R) { return R >= L ? R : L; }
 inline extended Minimum(extended L, extended R) { return R <= L ? R : L; }
 
+// The operand check, its message and the body of each operator computed in place.
+template <library::TCheck TheCheck, const char* TheMessage, auto TheBody>
+struct TSteps {
+  static constexpr library::TCheck Check = TheCheck;
+  static constexpr const char* Message = TheMessage;
+  static constexpr auto Body = TheBody;
+};
+
 template <TOpcode>
 struct TOperation;
-
 template <>
-struct TOperation<kPlus> {
-  static constexpr library::TCheck Check = library::TCheck::RightPresent;
-  static constexpr const char* Message = library::kRightMissing;
-  static constexpr auto Body = Plus;
-};
-
+struct TOperation<kPlus> : TSteps<library::TCheck::RightPresent, library::kRightMissing, Plus> {};
 template <>
-struct TOperation<kMinus> {
-  static constexpr library::TCheck Check = library::TCheck::RightPresent;
-  static constexpr const char* Message = library::kRightMissing;
-  static constexpr auto Body = Minus;
-};
-
+struct TOperation<kMinus> : TSteps<library::TCheck::RightPresent, library::kRightMissing, Minus> {};
 template <>
-struct TOperation<kTimes> {
-  static constexpr library::TCheck Check = library::TCheck::BothPresent;
-  static constexpr const char* Message = library::kLeftOrRightIsMissing;
-  static constexpr auto Body = Times;
-};
-
+struct TOperation<kTimes>
+    : TSteps<library::TCheck::BothPresent, library::kLeftOrRightIsMissing, Times> {};
 template <>
-struct TOperation<kDivide> {
-  static constexpr library::TCheck Check = library::TCheck::BothPresent;
-  static constexpr const char* Message = library::kLeftOrRightIsMissing;
-  static constexpr auto Body = Divide;
-};
-
+struct TOperation<kDivide>
+    : TSteps<library::TCheck::BothPresent, library::kLeftOrRightIsMissing, Divide> {};
 template <>
-struct TOperation<kSquareRoot> {
-  static constexpr library::TCheck Check = library::TCheck::AnyPresent;
-  static constexpr const char* Message = library::kRightMissing;
-  static constexpr auto Body = SquareRoot;
-};
-
+struct TOperation<kSquareRoot>
+    : TSteps<library::TCheck::AnyPresent, library::kRightMissing, SquareRoot> {};
 template <>
-struct TOperation<kAbsolute> {
-  static constexpr library::TCheck Check = library::TCheck::AnyPresent;
-  static constexpr const char* Message = library::kRightMissing;
-  static constexpr auto Body = Absolute;
-};
-
+struct TOperation<kAbsolute>
+    : TSteps<library::TCheck::AnyPresent, library::kRightMissing, Absolute> {};
 template <>
-struct TOperation<kMaximum> {
-  static constexpr library::TCheck Check = library::TCheck::AnyPresent;
-  static constexpr const char* Message = library::kLeftOrRightMissing;
-  static constexpr auto Body = Maximum;
-};
-
+struct TOperation<kMaximum>
+    : TSteps<library::TCheck::AnyPresent, library::kLeftOrRightMissing, Maximum> {};
 template <>
-struct TOperation<kMinimum> {
-  static constexpr library::TCheck Check = library::TCheck::AnyPresent;
-  static constexpr const char* Message = library::kLeftOrRightMissing;
-  static constexpr auto Body = Minimum;
-};
+struct TOperation<kMinimum>
+    : TSteps<library::TCheck::AnyPresent, library::kLeftOrRightMissing, Minimum> {};
 
 // The registry entry's forms, marked with the opcode.
 template <TOpcode Op>
