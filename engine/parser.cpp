@@ -75,6 +75,7 @@ class TParser {
     TNorvexNode* Root = NewEmptyLeaf();
     try {
       CheckBrackets();
+      ReserveScratch();
       FPending.push_back({Root, {0, static_cast<std::int32_t>(FTerm.size())}, {}, true});
       while (!FPending.empty()) {
         const TLevel Level = FPending.back();
@@ -122,6 +123,18 @@ class TParser {
       Open.pop_back();
     }
     if (!Open.empty()) Raise(kErrorClosingBracketExpected, FTerm.size(), 0);
+  }
+
+  // Every token is an operator character or starts with one, and a balanced text is scanned
+  // once, so these sizes usually last the whole parse. Growing a buffer would free the one
+  // before it while the heap is still empty of nodes, and the C library may then hand that empty
+  // heap back to the system, only to fault it in again page by page for the nodes.
+  void ReserveScratch() {
+    const auto Count = std::count_if(FTerm.begin(), FTerm.end(), IsOperatorChar);
+    const auto Brackets = std::count(FTerm.begin(), FTerm.end(), '(');
+    FTokens.reserve(Count);
+    FMinima.reserve(2 * Count);
+    FScans.reserve(Brackets + 1);
   }
 
   // Drops leading blanks and every trailing character up to code 32; true when that took an
