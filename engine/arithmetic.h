@@ -1,11 +1,12 @@
 // The operators the evaluator computes in place instead of calling them (the four basic ones,
-// "sqrt", "abs", "max" and "min"): an opcode names each, and the callback, the quick form and the
-// evaluator's own dispatch all come from the one definition here.
+// "sqrt", "abs", "floor", "ceil", "max" and "min"): an opcode names each, and the callback, the
+// quick form and the evaluator's own dispatch all come from the one definition here.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
 
+#include "faults.h"
 #include "operator_library.h"
 
 namespace norvex::arithmetic {
@@ -18,6 +19,8 @@ enum TOpcode : std::uint8_t {
   kDivide,
   kSquareRoot,
   kAbsolute,
+  kFloor,
+  kCeiling,
   kMaximum,
   kMinimum
 };
@@ -39,6 +42,22 @@ inline extended SquareRoot(library::TCall& Call, extended, extended R) {
 }
 
 inline extended Absolute(extended, extended R) { return std::fabs(R); }
+// Rounded to a whole number in whatever rounding mode is set, then moved back one where that went
+// the wrong way: exact, since every value of 2^63 or more is whole already. Only an infinity
+// faults, so a fault still shows as a result that is not finite.
+inline extended Floor(extended, extended R) {
+  if (std::isinf(R)) return faults::InvalidOperation();
+  const extended Whole = std::rint(R);
+  return std::isgreater(Whole, R) ? Whole - 1 : Whole;
+}
+
+// Moved up from -1, the result is a zero that must keep the operand's sign.
+inline extended Ceiling(extended, extended R) {
+  if (std::isinf(R)) return faults::InvalidOperation();
+  const extended Whole = std::rint(R);
+  return std::isless(Whole, R) ? std::copysign(Whole + 1, R) : Whole;
+}
+
 inline extended Maximum(extended L, extended R) { return R >= L ? R : L; }
 inline extended Minimum(extended L, extended R) { return R <= L ? R : L; }
 
@@ -68,6 +87,11 @@ struct TOperation<kSquareRoot>
 template <>
 struct TOperation<kAbsolute>
     : TSteps<library::TCheck::AnyPresent, library::kRightMissing, Absolute> {};
+template <>
+struct TOperation<kFloor> : TSteps<library::TCheck::AnyPresent, library::kRightMissing, Floor> {};
+template <>
+struct TOperation<kCeiling> : TSteps<library::TCheck::AnyPresent, library::kRightMissing, Ceiling> {
+};
 template <>
 struct TOperation<kMaximum>
     : TSteps<library::TCheck::AnyPresent, library::kLeftOrRightMissing, Maximum> {};

@@ -76,8 +76,8 @@ extended Power(extended Base, extended Exponent) {
     return Exponent < 0 ? 1 / Result : Result;
   }
   // The logarithm of a negative base or of 0 is the fault itself; stop there.
-  if (!(Base > 0)) return std::log(Base);
-  return Exponential(Exponent * std::log(Base));
+  if (!(Base > 0)) return x87::Log(Base);
+  return Exponential(Exponent * x87::Log(Base));
 }
 
 }  // namespace norvex::elementary

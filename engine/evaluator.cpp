@@ -70,6 +70,10 @@ void TNorvex::RecordRejection(const TNorvexNode& Node, std::uint8_t Code, std::s
       return arithmetic::Compute<arithmetic::kSquareRoot>(Present, Left, Right, Result, Why);
     case arithmetic::kAbsolute:
       return arithmetic::Compute<arithmetic::kAbsolute>(Present, Left, Right, Result, Why);
+    case arithmetic::kFloor:
+      return arithmetic::Compute<arithmetic::kFloor>(Present, Left, Right, Result, Why);
+    case arithmetic::kCeiling:
+      return arithmetic::Compute<arithmetic::kCeiling>(Present, Left, Right, Result, Why);
     case arithmetic::kMaximum:
       FMayHideFault |= !std::isfinite(Left) || !std::isfinite(Right);
       return arithmetic::Compute<arithmetic::kMaximum>(Present, Left, Right, Result, Why);
@@ -82,11 +86,11 @@ void TNorvex::RecordRejection(const TNorvexNode& Node, std::uint8_t Code, std::s
 
 // The quick form of any built-in operator; false when it declines. A quick form may throw what
 // its callback would (an integer division by zero); the callback then tells.
-bool TNorvex::RunQuick(const TNorvexNode& Node, extended Left, extended Right, extended& Result,
+bool TNorvex::RunQuick(const TNorvexNode& Node, const extended* Operands, extended& Result,
                        TRejection& Why) {
   const auto& Record = static_cast<const TOperatorRecord&>(*Node.Op);
-  if (Record.Opcode != arithmetic::kCalled) return RunArithmetic(Node, Left, Right, Result, Why);
-  const extended Operands[2] = {Left, Right};
+  if (Record.Opcode != arithmetic::kCalled)
+    return RunArithmetic(Node, Operands[0], Operands[1], Result, Why);
   FLibraryRan = true;
   try {
     return Record.Quick(PresentSides(Node), Operands, Result, Why);
@@ -96,12 +100,12 @@ bool TNorvex::RunQuick(const TNorvexNode& Node, extended Left, extended Right, e
 }
 
 // One callback with fresh outputs; false when it rejected its operands or faulted.
-bool TNorvex::Apply(const TNorvexNode& Node, extended Left, extended Right, extended& Result) {
+bool TNorvex::Apply(const TNorvexNode& Node, const extended* Operands, extended& Result) {
   std::uint8_t Code = 0;
   std::string Msg;
   TNorvexSides Side = kNoSide;
   try {
-    Result = Node.Op->Func(PresentSides(Node), Code, Msg, Left, Right, Side);
+    Result = Node.Op->Func(PresentSides(Node), Code, Msg, Operands[0], Operands[1], Side);
   } catch (const std::exception& Error) {
     RecordFault(Node, Error.what());
     return false;
@@ -127,21 +131,23 @@ bool TNorvex::Apply(const TNorvexNode& Node, extended Left, extended Right, exte
 // - a fault flag found up before any callback has run: the evaluation starts again, checking
 //   every node on its own.
 // One operator node by these rules; Careful once every node must be checked on its own. The
-// arithmetic comes first and inline, where its operands and result stay in registers.
+// arithmetic comes first and inline, where its operands and result stay in registers; the rest
+// finds them in memory, stored whole, as copying a stored 80-bit value piecemeal stalls.
 [[gnu::always_inline]] inline extended TNorvex::Combine(const TNorvexNode& Node, extended Left,
                                                         extended Right, bool& Careful,
                                                         TWalk& Outcome) {
   TRejection Ignored;
   if (extended Value; !Careful && RunArithmetic(Node, Left, Right, Value, Ignored)) return Value;
-  return Step(Node, Left, Right, Careful, Outcome);
+  const extended Operands[2] = {Left, Right};
+  return Step(Node, Operands, Careful, Outcome);
 }
 
-extended TNorvex::Step(const TNorvexNode& Node, extended Left, extended Right, bool& Careful,
+extended TNorvex::Step(const TNorvexNode& Node, const extended* Operands, bool& Careful,
                        TWalk& Outcome) {
   extended Result = 0;
   TRejection Why;
   const bool Quick = static_cast<const TOperatorRecord&>(*Node.Op).Quick != nullptr;
-  if (!Careful && Quick && RunQuick(Node, Left, Right, Result, Why)) return Result;
+  if (!Careful && Quick && RunQuick(Node, Operands, Result, Why)) return Result;
   if (!Careful && faults::Raised()) {
     Outcome = TWalk::Restart;
   } else if (Why.Code != 0) {  // what the callback would report, without running it again
@@ -149,7 +155,7 @@ extended TNorvex::Step(const TNorvexNode& Node, extended Left, extended Right, b
     Outcome = TWalk::Failed;
   } else {
     Careful |= !Quick;
-    if (!Apply(Node, Left, Right, Result)) Outcome = TWalk::Failed;
+    if (!Apply(Node, Operands, Result)) Outcome = TWalk::Failed;
   }
   return Result;
 }
@@ -222,7 +228,7 @@ TNorvex::TWalk TNorvex::Run(const TNorvexNode* Tree, bool Careful, extended& Val
   // them turns back into a finite number, unless it divides by it or picks between it and
   // another operand. So when nothing else ran, a finite result spares reading the flags.
   const bool Unsure = FLibraryRan || FMayHideFault || !std::isfinite(Result);
-  if (!Careful && Unsure && faults::Raised(FLibraryRan)) return TWalk::Restart;
+  if (!Careful && Unsure && faults::Raised()) return TWalk::Restart;
   Value = Result;
   return TWalk::Done;
 }

@@ -40,19 +40,19 @@ extended ArcCosh(TCall& Call, extended, extended R) {
   if (BelowOrUnordered(R, 1))
     return Call.Reject(kErrorInvalidArgument, kRightSide,
                        "right argument must be greater than or equal to 1");
-  return std::log(R + (R + 1) * std::sqrt((R - 1) / (R + 1)));
+  return x87::Log(R + (R + 1) * std::sqrt((R - 1) / (R + 1)));
 }
 
 // Lies in (-pi/2, pi/2], negative for a negative operand.
 extended ArcCot(extended, extended R) {
   if (std::fabs(R) <= kTolerance) return kHalfPi;
-  return std::atan(1 / R);
+  return x87::ArcTan(1 / R);
 }
 
 extended ArcCoth(extended, extended R) {
   if (WithinTolerance(R, 1)) return kInfinity;
   if (WithinTolerance(R, -1)) return -kInfinity;
-  return std::log((R + 1) / (R - 1)) / 2;
+  return x87::Log((R + 1) / (R - 1)) / 2;
 }
 
 // The arcsine and arccosine of 1/R fault by themselves where |1/R| > 1.
@@ -69,13 +69,13 @@ extended ArcSec(extended, extended R) {
 extended ArcCsch(extended, extended R) {
   const extended Reciprocal = 1 / R;
   if (!std::isfinite(Reciprocal)) return Reciprocal;  // the fault is raised; nothing may follow it
-  return std::log(Reciprocal + std::sqrt(1 + 1 / (R * R)));
+  return x87::Log(Reciprocal + std::sqrt(1 + 1 / (R * R)));
 }
 
 extended ArcSech(extended, extended R) {
   if (std::fabs(R) <= kTolerance) return kInfinity;
   if (WithinTolerance(R, 1)) return 0;
-  return std::log((std::sqrt(1 - R * R) + 1) / R);
+  return x87::Log((std::sqrt(1 - R * R) + 1) / R);
 }
 
 // ln(R + sqrt(R^2 + 1)) cancels for negative R; asinhl works on |R| and keeps every digit.
@@ -86,12 +86,12 @@ extended ArcTanh(TCall& Call, extended, extended R) {
     return Call.Reject(kErrorInvalidArgument, kRightSide, kBetweenMinusOneAndOne);
   if (WithinTolerance(R, 1)) return kInfinity;
   if (WithinTolerance(R, -1)) return -kInfinity;
-  return std::log((1 + R) / (1 - R)) / 2;
+  return x87::Log((1 + R) / (1 - R)) / 2;
 }
 
 extended ArcTan2(TCall& Call, extended L, extended R) {
   if (EqualOrUnordered(R, 0)) return Call.Reject(kErrorInvalidArgument, kRightSide, kMustNotBeZero);
-  return std::atan2(L, R);
+  return x87::ArcTan2(L, R);
 }
 
 extended Cotangent(extended R) {

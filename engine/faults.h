@@ -21,18 +21,18 @@ inline constexpr const char* kDivisionByZeroMessage = "Gleitkommadivision durch 
 inline constexpr const char* kOverflowMessage = "Gleitkommaüberlauf";
 inline constexpr const char* kIntegerDivisionByZeroMessage = "Division durch Null";
 
-// The fault flags now raised, of the x87 unit (the engine's arithmetic) and, unless only the
-// engine's own arithmetic ran, of SSE (where the C library may compute): an instruction or two,
+// The fault flags now raised, of the x87 unit (the engine's arithmetic) and of SSE (where the C
+// library may compute, and where it raises the flags it raises on purpose): two instructions,
 // unlike fetestexcept's library call.
-inline int RaisedFlags(bool LibraryRan = true) {
+inline int RaisedFlags() {
   std::uint16_t X87Status;
   asm volatile("fnstsw %0" : "=am"(X87Status));
-  std::uint32_t SseStatus = 0;
-  if (LibraryRan) asm volatile("stmxcsr %0" : "=m"(SseStatus));
+  std::uint32_t SseStatus;
+  asm volatile("stmxcsr %0" : "=m"(SseStatus));
   return (X87Status | SseStatus) & kFaultFlags;
 }
 
-inline bool Raised(bool LibraryRan = true) { return RaisedFlags(LibraryRan) != 0; }
+inline bool Raised() { return RaisedFlags() != 0; }
 
 inline void Clear() { std::feclearexcept(kFaultFlags); }
 

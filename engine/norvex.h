@@ -176,13 +176,12 @@ class TNorvex {
   TWalk Walk(const TNorvexNode* Tree, bool& Careful, extended& Value);
   extended Combine(const TNorvexNode& Node, extended Left, extended Right, bool& Careful,
                    TWalk& Outcome);
-  extended Step(const TNorvexNode& Node, extended Left, extended Right, bool& Careful,
-                TWalk& Outcome);
+  extended Step(const TNorvexNode& Node, const extended* Operands, bool& Careful, TWalk& Outcome);
   bool RunArithmetic(const TNorvexNode& Node, extended Left, extended Right, extended& Result,
                      TRejection& Why);
-  bool RunQuick(const TNorvexNode& Node, extended Left, extended Right, extended& Result,
+  bool RunQuick(const TNorvexNode& Node, const extended* Operands, extended& Result,
                 TRejection& Why);
-  bool Apply(const TNorvexNode& Node, extended Left, extended Right, extended& Result);
+  bool Apply(const TNorvexNode& Node, const extended* Operands, extended& Result);
   void RecordFault(const TNorvexNode& Node, const char* Message);
   void RecordRejection(const TNorvexNode& Node, std::uint8_t Code, std::string_view Msg,
                        TNorvexSides Side);

@@ -36,12 +36,12 @@ extended Log(TCall& Call, extended L, extended R) {
                        "division by zero: left argument musn't be 1");
   if (AtMostOrUnordered(L, 0))
     return Call.Reject(kErrorInvalidArgument, kLeftSide, "left argument must be greater then 0");
-  return std::log2(R) / std::log2(L);
+  return x87::Log2(R) / x87::Log2(L);
 }
 
 extended Ln(TCall& Call, extended, extended R) {
   if (AtMostOrUnordered(R, 0)) return Call.Reject(kErrorInvalidArgument, kRightSide);
-  return std::log(R);
+  return x87::Log(R);
 }
 
 constexpr char kBetweenMinusOneAndOne[] = "right argument must be between -1 and 1";
@@ -58,7 +58,7 @@ extended ArcSin(TCall& Call, extended, extended R) {
   return ArcSine(R);
 }
 
-extended ArcTan(extended, extended R) { return std::atan(R); }
+extended ArcTan(extended, extended R) { return x87::ArcTan(R); }
 extended Sinh(extended, extended R) { return HyperbolicSine(R); }
 extended Cosh(extended, extended R) { return HyperbolicCosine(R); }
 extended Tanh(extended, extended R) { return HyperbolicTangent(R); }
@@ -72,15 +72,6 @@ extended IntegerDivision(extended L, extended R) {
   if (A == std::numeric_limits<std::int64_t>::min() && B == -1)  // the one quotient beyond range
     return Remainder ? 0 : static_cast<extended>(A);
   return static_cast<extended>(Remainder ? A % B : A / B);
-}
-
-// Every extended value of 2^63 or more is whole already, so floorl and ceill are exact everywhere.
-extended Floor(extended, extended R) {
-  return std::isinf(R) ? faults::InvalidOperation() : std::floor(R);
-}
-
-extended Ceil(extended, extended R) {
-  return std::isinf(R) ? faults::InvalidOperation() : std::ceil(R);
 }
 
 extended Exp(extended, extended R) { return Exponential(R); }
@@ -119,8 +110,8 @@ constexpr TEntry kStandardOperators[] = {
      Builtin<TCheck::AnyPresent, kLeftOrRightMissing, IntegerDivision<false>>},
     {"mod", 3, kBothSides, Builtin<TCheck::AnyPresent, kLeftOrRightMissing, IntegerDivision<true>>},
     {"abs", 4, kRightSide, arithmetic::kForms<arithmetic::kAbsolute>},
-    {"floor", 4, kRightSide, Builtin<TCheck::AnyPresent, kRightMissing, Floor>},
-    {"ceil", 4, kRightSide, Builtin<TCheck::AnyPresent, kRightMissing, Ceil>},
+    {"floor", 4, kRightSide, arithmetic::kForms<arithmetic::kFloor>},
+    {"ceil", 4, kRightSide, arithmetic::kForms<arithmetic::kCeiling>},
     {"exp", 4, kRightSide, Builtin<TCheck::AnyPresent, kRightMissing, Exp>},
     {"!", 5, kLeftSide, Builtin<TCheck::AnyPresent, kLeftMissing, Factorial>},
 };

@@ -426,6 +426,47 @@ TEST(StandardOperators, TheFaultThatCameFirstNamesTheMessage) {
   EXPECT_STREQ(faults::EIntegerDivisionByZero().what(), "Division durch Null");
 }
 
+// The evaluator computes floor and ceil itself from the processor's rounding to a whole number,
+// which follows the rounding mode an application may have set; the result must not.
+TEST(StandardOperators, FloorAndCeilAreTheCLibrarysInEveryRoundingMode) {
+  const extended Values[] = {0,
+                             0x1p-16445L,
+                             0x1p-16382L,
+                             0.3L,
+                             0.5L,
+                             0.7L,
+                             1 - 0x1p-64L,
+                             1,
+                             1.5L,
+                             2.5L,
+                             3.7L,
+                             0x1p62L + 0.5L,
+                             0x1p63L - 0.5L,
+                             0x1p63L,
+                             0x1p64L + 2048,
+                             kMax};
+  TNorvex Engine;
+  Engine.AddStandardOperators();
+  Engine.AddConstant("x", 0);
+  TNorvexNode* Floor = Engine.Parse("floor x");
+  TNorvexNode* Ceil = Engine.Parse("ceil x");
+  for (const int Mode : {FE_TONEAREST, FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO}) {
+    for (const extended Magnitude : Values) {
+      for (const extended X : {Magnitude, -Magnitude}) {
+        SCOPED_TRACE(testing::Message() << "mode " << Mode << ", x " << Text(X));
+        Engine.SetConstant("x", X);
+        ASSERT_EQ(std::fesetround(Mode), 0);
+        const extended Floored = Engine.Evaluate(Floor), Ceiled = Engine.Evaluate(Ceil);
+        std::fesetround(FE_TONEAREST);
+        EXPECT_TRUE(SameBits(Floored, std::floor(X))) << "floor " << Text(Floored);
+        EXPECT_TRUE(SameBits(Ceiled, std::ceil(X))) << "ceil " << Text(Ceiled);
+      }
+    }
+  }
+  Engine.FreeTree(Floor);
+  Engine.FreeTree(Ceil);
+}
+
 TEST(StandardOperators, SineOfPiIsTheTinyGapBelowPi) {
   TNorvex Engine;
   const extended Pi = Engine.Constant(Engine.IndexOfConstant("pi")).Value;
