@@ -36,9 +36,14 @@ void TNorvex::RecordFault(const TNorvexNode& Node, const char* Message) {
 
 void TNorvex::RecordRejection(const TNorvexNode& Node, std::uint8_t Code, std::string_view Msg,
                               TNorvexSides Side) {
-  SetError(Code);
-  // A code without a standard message must not keep the text of an earlier error.
-  if (!Msg.empty() || Code >= kErrorRuntimeFault) FErrorMsg.assign(Msg);
+  // The operator's own message, else the code's standard one; a code without a standard message
+  // must not keep the text of an earlier error.
+  if (!Msg.empty() || Code >= kErrorRuntimeFault) {
+    FErrorCode = Code;
+    FErrorMsg.assign(Msg);
+  } else {
+    SetError(Code);
+  }
   if (Side & kRightSide) {
     SetErrorPosition(Node.RightPos);
     SetErrorLength(Node.RightLen);
@@ -84,16 +89,14 @@ void TNorvex::RecordRejection(const TNorvexNode& Node, std::uint8_t Code, std::s
   return false;
 }
 
-// The quick form of any built-in operator; false when it declines. A quick form may throw what
-// its callback would (an integer division by zero); the callback then tells.
+// The quick form of a built-in operator outside the arithmetic; false when it declines. A quick
+// form may throw what its callback would (an integer division by zero); the callback then tells.
 bool TNorvex::RunQuick(const TNorvexNode& Node, const extended* Operands, extended& Result,
                        TRejection& Why) {
-  const auto& Record = static_cast<const TOperatorRecord&>(*Node.Op);
-  if (Record.Opcode != arithmetic::kCalled)
-    return RunArithmetic(Node, Operands[0], Operands[1], Result, Why);
   FLibraryRan = true;
   try {
-    return Record.Quick(PresentSides(Node), Operands, Result, Why);
+    return static_cast<const TOperatorRecord&>(*Node.Op).Quick(PresentSides(Node), Operands, Result,
+                                                               Why);
   } catch (const std::exception&) {
     return false;
   }
@@ -125,7 +128,7 @@ bool TNorvex::Apply(const TNorvexNode& Node, const extended* Operands, extended&
 // flags once at the end. Whatever the quick forms cannot settle goes through the callbacks
 // exactly as node-by-node evaluation would, so the first error and its place stay the same:
 // - a quick form that declines (a missing operand, a domain error): if no fault came before it,
-//   its callback runs and reports;
+//   its reasons are the error, the very ones its callback would report;
 // - a callback without a quick form (an application's, or one with side effects such as
 //   "random"): the nodes from there on are checked one by one, the flags after each;
 // - a fault flag found up before any callback has run: the evaluation starts again, checking
@@ -136,8 +139,11 @@ bool TNorvex::Apply(const TNorvexNode& Node, const extended* Operands, extended&
 [[gnu::always_inline]] inline extended TNorvex::Combine(const TNorvexNode& Node, extended Left,
                                                         extended Right, bool& Careful,
                                                         TWalk& Outcome) {
-  TRejection Ignored;
-  if (extended Value; !Careful && RunArithmetic(Node, Left, Right, Value, Ignored)) return Value;
+  if (!Careful) {
+    TRejection Why;
+    if (extended Value; RunArithmetic(Node, Left, Right, Value, Why)) return Value;
+    if (Why.Code != 0) return Decline(Node, Why, Outcome);
+  }
   const extended Operands[2] = {Left, Right};
   return Step(Node, Operands, Careful, Outcome);
 }
@@ -145,19 +151,31 @@ bool TNorvex::Apply(const TNorvexNode& Node, const extended* Operands, extended&
 extended TNorvex::Step(const TNorvexNode& Node, const extended* Operands, bool& Careful,
                        TWalk& Outcome) {
   extended Result = 0;
-  TRejection Why;
   const bool Quick = static_cast<const TOperatorRecord&>(*Node.Op).Quick != nullptr;
-  if (!Careful && Quick && RunQuick(Node, Operands, Result, Why)) return Result;
-  if (!Careful && faults::Raised()) {
+  if (!Careful) {
+    TRejection Why;
+    if (Quick && RunQuick(Node, Operands, Result, Why)) return Result;
+    if (Why.Code != 0) return Decline(Node, Why, Outcome);
+    if (faults::Raised()) {
+      Outcome = TWalk::Restart;
+      return Result;
+    }
+  }
+  Careful |= !Quick;
+  if (!Apply(Node, Operands, Result)) Outcome = TWalk::Failed;
+  return Result;
+}
+
+// What the callback of a declining quick form would report, without running it again; unless a
+// fault came first.
+extended TNorvex::Decline(const TNorvexNode& Node, const TRejection& Why, TWalk& Outcome) {
+  if (faults::Raised(FLibraryRan)) {
     Outcome = TWalk::Restart;
-  } else if (Why.Code != 0) {  // what the callback would report, without running it again
+  } else {
     RecordRejection(Node, Why.Code, Why.Msg, Why.Side);
     Outcome = TWalk::Failed;
-  } else {
-    Careful |= !Quick;
-    if (!Apply(Node, Operands, Result)) Outcome = TWalk::Failed;
   }
-  return Result;
+  return 0;
 }
 
 // Shallow trees on the call stack, where the values stay in the processor's registers.
@@ -228,7 +246,7 @@ TNorvex::TWalk TNorvex::Run(const TNorvexNode* Tree, bool Careful, extended& Val
   // them turns back into a finite number, unless it divides by it or picks between it and
   // another operand. So when nothing else ran, a finite result spares reading the flags.
   const bool Unsure = FLibraryRan || FMayHideFault || !std::isfinite(Result);
-  if (!Careful && Unsure && faults::Raised()) return TWalk::Restart;
+  if (!Careful && Unsure && faults::Raised(FLibraryRan)) return TWalk::Restart;
   Value = Result;
   return TWalk::Done;
 }

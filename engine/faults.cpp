@@ -22,7 +22,8 @@ bool TruncateToInt64(extended Value, std::int64_t& Result) {
 }
 
 extended InvalidOperation() {
-  std::feraiseexcept(FE_INVALID);
+  extended Zero = 0;
+  asm volatile("fdiv %%st(0), %%st" : "+t"(Zero));  // 0/0
   return std::numeric_limits<extended>::quiet_NaN();
 }
 

@@ -21,18 +21,18 @@ inline constexpr const char* kDivisionByZeroMessage = "Gleitkommadivision durch 
 inline constexpr const char* kOverflowMessage = "Gleitkommaüberlauf";
 inline constexpr const char* kIntegerDivisionByZeroMessage = "Division durch Null";
 
-// The fault flags now raised, of the x87 unit (the engine's arithmetic) and of SSE (where the C
-// library may compute, and where it raises the flags it raises on purpose): two instructions,
+// The fault flags now raised, of the x87 unit (the engine's arithmetic) and, unless only the
+// engine's own arithmetic ran, of SSE (where the C library may compute): an instruction or two,
 // unlike fetestexcept's library call.
-inline int RaisedFlags() {
+inline int RaisedFlags(bool LibraryRan = true) {
   std::uint16_t X87Status;
   asm volatile("fnstsw %0" : "=am"(X87Status));
-  std::uint32_t SseStatus;
-  asm volatile("stmxcsr %0" : "=m"(SseStatus));
+  std::uint32_t SseStatus = 0;
+  if (LibraryRan) asm volatile("stmxcsr %0" : "=m"(SseStatus));
   return (X87Status | SseStatus) & kFaultFlags;
 }
 
-inline bool Raised() { return RaisedFlags() != 0; }
+inline bool Raised(bool LibraryRan = true) { return RaisedFlags(LibraryRan) != 0; }
 
 inline void Clear() { std::feclearexcept(kFaultFlags); }
 
@@ -51,7 +51,8 @@ class EIntegerDivisionByZero : public std::runtime_error {
 // infinity or a NaN raises the invalid-operation flag instead and yields false.
 bool TruncateToInt64(extended Value, std::int64_t& Result);
 
-// Raises the invalid-operation flag and yields a quiet NaN, for steps undefined at an infinity.
+// Raises the invalid-operation flag of the x87 unit, as the engine's own arithmetic would, and
+// yields a quiet NaN: for steps undefined at an infinity.
 extended InvalidOperation();
 
 }  // namespace norvex::faults

@@ -177,6 +177,7 @@ class TNorvex {
   extended Combine(const TNorvexNode& Node, extended Left, extended Right, bool& Careful,
                    TWalk& Outcome);
   extended Step(const TNorvexNode& Node, const extended* Operands, bool& Careful, TWalk& Outcome);
+  extended Decline(const TNorvexNode& Node, const TRejection& Why, TWalk& Outcome);
   bool RunArithmetic(const TNorvexNode& Node, extended Left, extended Right, extended& Result,
                      TRejection& Why);
   bool RunQuick(const TNorvexNode& Node, const extended* Operands, extended& Result,

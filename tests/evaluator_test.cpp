@@ -272,5 +272,29 @@ TEST(EvaluatorHiddenFaultTest, AnOverflowIsFoundWhereverItsInfinityGoes) {
   }
 }
 
+// floor and ceil are computed in place, and an infinity is their one fault; it must be found
+// even where nothing but the engine's own arithmetic ran and later operators carry its NaN on.
+TEST(EvaluatorHiddenFaultTest, FloorAndCeilOfAnInfinityFaultWhereTheyStand) {
+  TNorvex Engine;
+  Engine.AddExtendedFunctions();
+  Engine.AddConstant("big", std::numeric_limits<extended>::infinity());
+  const TEvaluation Cases[] = {
+      {"floor big", Error(8, 1, 5, "Ungültige Gleitkommaoperation")},
+      {"1 + ceil(-big)", Error(8, 5, 4, "Ungültige Gleitkommaoperation")},
+      {"2 * (floor big max 1)", Error(8, 6, 5, "Ungültige Gleitkommaoperation")},
+      {"1 / ceil big", Error(8, 5, 4, "Ungültige Gleitkommaoperation")},
+  };
+  for (const TEvaluation& Case : Cases) {
+    SCOPED_TRACE(Case.Term);
+    const testing::TOutcome Got = testing::Calculate(Engine, Case.Term);
+    EXPECT_TRUE(Got.Failed);
+    EXPECT_EQ(Got.Code, Case.Expected.Code);
+    EXPECT_EQ(Got.Pos, Case.Expected.Pos);
+    EXPECT_EQ(Got.Len, Case.Expected.Len);
+    EXPECT_EQ(Got.Msg, Case.Expected.Msg);
+    EXPECT_EQ(std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW), 0);
+  }
+}
+
 }  // namespace
 }  // namespace norvex
