@@ -9,9 +9,6 @@ namespace norvex::elementary {
 
 namespace {
 
-// The processor's sine and cosine reduce no argument of 2^63 or more.
-constexpr extended kTrigonometricLimit = 0x1p63L;
-
 extended RepeatedSquaring(extended Base, std::uint32_t Exponent) {
   extended Result = 1;
   extended Factor = Base;
@@ -27,21 +24,6 @@ extended RepeatedSquaring(extended Base, std::uint32_t Exponent) {
 
 extended FromBits(std::uint64_t Significand, int BiasedExponent) {
   return std::ldexp(static_cast<extended>(Significand), BiasedExponent - 16383 - 63);
-}
-
-extended Sine(extended R) {
-  if (std::isinf(R)) return faults::InvalidOperation();
-  return std::fabs(R) >= kTrigonometricLimit ? 0 : x87::Sin(R);
-}
-
-extended Cosine(extended R) {
-  if (std::isinf(R)) return faults::InvalidOperation();
-  return std::fabs(R) >= kTrigonometricLimit ? 0 : x87::Cos(R);
-}
-
-extended Exponential(extended R) {
-  if (std::isinf(R)) return faults::InvalidOperation();
-  return x87::Exp(R);
 }
 
 extended HyperbolicSine(extended R) {
@@ -71,8 +53,7 @@ extended Power(extended Base, extended Exponent) {
   if (Base == 0 && Exponent > 0) return 0;
   if (!std::isfinite(Exponent)) return faults::InvalidOperation();
   if (Exponent == std::trunc(Exponent) && std::fabs(Exponent) <= 2147483647) {
-    const extended Result =
-        RepeatedSquaring(Base, static_cast<std::uint32_t>(std::fabs(Exponent)));
+    const extended Result = RepeatedSquaring(Base, static_cast<std::uint32_t>(std::fabs(Exponent)));
     return Exponent < 0 ? 1 / Result : Result;
   }
   // The logarithm of a negative base or of 0 is the fault itself; stop there.

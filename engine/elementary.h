@@ -2,9 +2,12 @@
 // shared by the operator libraries.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
+#include "faults.h"
 #include "norvex.h"
+#include "x87_math.h"
 
 namespace norvex::elementary {
 
@@ -14,9 +17,26 @@ extended FromBits(std::uint64_t Significand, int BiasedExponent);
 // The extended value nearest to 10^-16, below which the hyperbolic functions take their limits.
 inline constexpr extended kTolerance = 1e-16L;
 
-extended Sine(extended R);    // 0 from a magnitude of 2^63 on
-extended Cosine(extended R);  // 0 from a magnitude of 2^63 on
-extended Exponential(extended R);
+// The processor's sine and cosine reduce no argument of 2^63 or more; the operators give 0 there.
+inline constexpr extended kTrigonometricLimit = 0x1p63L;
+
+// Inline, as they are the operators' whole computation: their operand then goes through memory
+// once less.
+inline extended Sine(extended R) {
+  if (std::isinf(R)) return faults::InvalidOperation();
+  return std::fabs(R) >= kTrigonometricLimit ? 0 : x87::Sin(R);
+}
+
+inline extended Cosine(extended R) {
+  if (std::isinf(R)) return faults::InvalidOperation();
+  return std::fabs(R) >= kTrigonometricLimit ? 0 : x87::Cos(R);
+}
+
+inline extended Exponential(extended R) {
+  if (std::isinf(R)) return faults::InvalidOperation();
+  return x87::Exp(R);
+}
+
 extended HyperbolicSine(extended R);
 extended HyperbolicCosine(extended R);
 extended HyperbolicTangent(extended R);

@@ -2,6 +2,7 @@
 // every rejected operand and every run-time fault its place in the term.
 #include <cfenv>
 #include <cmath>
+#include <limits>
 
 #include "arithmetic.h"
 #include "faults.h"
@@ -13,6 +14,12 @@ namespace {
 
 extended LeafValue(const TNorvexNode& Leaf) {
   return Leaf.Constant ? Leaf.Constant->Value : Leaf.Value;
+}
+
+// Neither an infinity nor a NaN. The infinity is loaded as a float, where the largest finite
+// value std::isfinite compares with takes a slow 80-bit load.
+bool IsFinite(extended Value) {
+  return std::isless(std::fabs(Value), std::numeric_limits<float>::infinity());
 }
 
 TNorvexSides PresentSides(const TNorvexNode& Node) {
@@ -69,7 +76,7 @@ void TNorvex::RecordRejection(const TNorvexNode& Node, std::uint8_t Code, std::s
     case arithmetic::kTimes:
       return arithmetic::Compute<arithmetic::kTimes>(Present, Left, Right, Result, Why);
     case arithmetic::kDivide:
-      FMayHideFault |= !std::isfinite(Right);
+      FMayHideFault |= !IsFinite(Right);
       return arithmetic::Compute<arithmetic::kDivide>(Present, Left, Right, Result, Why);
     case arithmetic::kSquareRoot:
       return arithmetic::Compute<arithmetic::kSquareRoot>(Present, Left, Right, Result, Why);
@@ -80,10 +87,10 @@ void TNorvex::RecordRejection(const TNorvexNode& Node, std::uint8_t Code, std::s
     case arithmetic::kCeiling:
       return arithmetic::Compute<arithmetic::kCeiling>(Present, Left, Right, Result, Why);
     case arithmetic::kMaximum:
-      FMayHideFault |= !std::isfinite(Left) || !std::isfinite(Right);
+      FMayHideFault |= !IsFinite(Left) || !IsFinite(Right);
       return arithmetic::Compute<arithmetic::kMaximum>(Present, Left, Right, Result, Why);
     case arithmetic::kMinimum:
-      FMayHideFault |= !std::isfinite(Left) || !std::isfinite(Right);
+      FMayHideFault |= !IsFinite(Left) || !IsFinite(Right);
       return arithmetic::Compute<arithmetic::kMinimum>(Present, Left, Right, Result, Why);
   }
   return false;
@@ -91,12 +98,13 @@ void TNorvex::RecordRejection(const TNorvexNode& Node, std::uint8_t Code, std::s
 
 // The quick form of a built-in operator outside the arithmetic; false when it declines. A quick
 // form may throw what its callback would (an integer division by zero); the callback then tells.
-bool TNorvex::RunQuick(const TNorvexNode& Node, const extended* Operands, extended& Result,
-                       TRejection& Why) {
+[[gnu::always_inline]] inline bool TNorvex::RunQuick(const TNorvexNode& Node,
+                                                     const extended* Operands, extended& Result,
+                                                     TRejection& Why) {
   FLibraryRan = true;
   try {
-    return static_cast<const TOperatorRecord&>(*Node.Op).Quick(PresentSides(Node), Operands, Result,
-                                                               Why);
+    Result = static_cast<const TOperatorRecord&>(*Node.Op).Quick(PresentSides(Node), Operands, Why);
+    return Why.Code == 0;
   } catch (const std::exception&) {
     return false;
   }
@@ -245,7 +253,7 @@ TNorvex::TWalk TNorvex::Run(const TNorvexNode* Tree, bool Careful, extended& Val
   // A fault of an operator computed in place makes an infinity or a NaN, which no later one of
   // them turns back into a finite number, unless it divides by it or picks between it and
   // another operand. So when nothing else ran, a finite result spares reading the flags.
-  const bool Unsure = FLibraryRan || FMayHideFault || !std::isfinite(Result);
+  const bool Unsure = FLibraryRan || FMayHideFault || !IsFinite(Result);
   if (!Careful && Unsure && faults::Raised(FLibraryRan)) return TWalk::Restart;
   Value = Result;
   return TWalk::Done;

@@ -137,14 +137,15 @@ class TNorvex {
   void AddAngleConversions();
 
   // How a built-in operator rejects its operands, and its computation that says so instead of
-  // filling a callback's error outputs. The evaluator calls it directly.
+  // filling a callback's error outputs: it rejected them when Why has a code. The evaluator calls
+  // it directly.
   struct TRejection {
     std::uint8_t Code = 0;
     TNorvexSides Side = kNoSide;
     const char* Msg = "";
   };
-  using TQuickFunc = bool (*)(TNorvexSides ArgsPresent, const extended* Operands, extended& Result,
-                              TRejection& Why);
+  using TQuickFunc = extended (*)(TNorvexSides ArgsPresent, const extended* Operands,
+                                  TRejection& Why);
 
  private:
   struct TOperatorRecord : TNorvexOperator {

@@ -97,11 +97,12 @@ inline bool QuickValues(TNorvexSides ArgsPresent, extended Left, extended Right,
   }
 }
 
-// The quick form, which the evaluator calls directly.
+// The quick form, which the evaluator calls directly; its result comes back in a register.
 template <TCheck Check, const char* Message, auto Body>
-bool Quick(TNorvexSides ArgsPresent, const extended* Operands, extended& Result,
-           TNorvex::TRejection& Why) {
-  return QuickValues<Check, Message, Body>(ArgsPresent, Operands[0], Operands[1], Result, Why);
+extended Quick(TNorvexSides ArgsPresent, const extended* Operands, TNorvex::TRejection& Why) {
+  extended Result = 0;
+  QuickValues<Check, Message, Body>(ArgsPresent, Operands[0], Operands[1], Result, Why);
+  return Result;
 }
 
 // The callback, as an application would write it, of the same steps.
