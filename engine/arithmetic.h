@@ -1,11 +1,12 @@
 // The operators the evaluator computes in place instead of calling them (the four basic ones,
-// "sqrt", "abs", "floor", "ceil", "max" and "min"): an opcode names each, and the callback, the
-// quick form and the evaluator's own dispatch all come from the one definition here.
+// "sqrt", "abs", "floor", "ceil", "^", "max" and "min"): an opcode names each, and the callback,
+// the quick form and the evaluator's own dispatch all come from the one definition here.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
 
+#include "elementary.h"
 #include "faults.h"
 #include "operator_library.h"
 
@@ -21,6 +22,7 @@ enum TOpcode : std::uint8_t {
   kAbsolute,
   kFloor,
   kCeiling,
+  kPower,
   kMaximum,
   kMinimum
 };
@@ -58,6 +60,8 @@ inline extended Ceiling(extended, extended R) {
   return std::isless(Whole, R) ? std::copysign(Whole + 1, R) : Whole;
 }
 
+inline extended Power(extended L, extended R) { return elementary::Power(L, R); }
+
 inline extended Maximum(extended L, extended R) { return R >= L ? R : L; }
 inline extended Minimum(extended L, extended R) { return R <= L ? R : L; }
 
@@ -92,6 +96,9 @@ struct TOperation<kFloor> : TSteps<library::TCheck::AnyPresent, library::kRightM
 template <>
 struct TOperation<kCeiling> : TSteps<library::TCheck::AnyPresent, library::kRightMissing, Ceiling> {
 };
+template <>
+struct TOperation<kPower>
+    : TSteps<library::TCheck::AnyPresent, library::kLeftOrRightMissing, Power> {};
 template <>
 struct TOperation<kMaximum>
     : TSteps<library::TCheck::AnyPresent, library::kLeftOrRightMissing, Maximum> {};

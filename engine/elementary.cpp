@@ -52,7 +52,8 @@ extended Power(extended Base, extended Exponent) {
   if (Exponent == 0) return 1;
   if (Base == 0 && Exponent > 0) return 0;
   if (!std::isfinite(Exponent)) return faults::InvalidOperation();
-  if (Exponent == std::trunc(Exponent) && std::fabs(Exponent) <= 2147483647) {
+  // Whole in any rounding mode; std::trunc would switch the mode twice.
+  if (Exponent == std::rint(Exponent) && std::fabs(Exponent) <= 2147483647) {
     const extended Result = RepeatedSquaring(Base, static_cast<std::uint32_t>(std::fabs(Exponent)));
     return Exponent < 0 ? 1 / Result : Result;
   }

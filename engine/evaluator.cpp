@@ -86,6 +86,10 @@ void TNorvex::RecordRejection(const TNorvexNode& Node, std::uint8_t Code, std::s
       return arithmetic::Compute<arithmetic::kFloor>(Present, Left, Right, Result, Why);
     case arithmetic::kCeiling:
       return arithmetic::Compute<arithmetic::kCeiling>(Present, Left, Right, Result, Why);
+    case arithmetic::kPower:
+      // Any power of 0 is 1, and a negative one takes the reciprocal of what may have overflowed.
+      FMayHideFault |= !IsFinite(Left) || !IsFinite(Right) || std::isless(Right, 0);
+      return arithmetic::Compute<arithmetic::kPower>(Present, Left, Right, Result, Why);
     case arithmetic::kMaximum:
       FMayHideFault |= !IsFinite(Left) || !IsFinite(Right);
       return arithmetic::Compute<arithmetic::kMaximum>(Present, Left, Right, Result, Why);
@@ -251,8 +255,9 @@ TNorvex::TWalk TNorvex::Run(const TNorvexNode* Tree, bool Careful, extended& Val
   const extended Result = Recurse(*Tree, kCallStackDepth, Careful, Outcome);
   if (Outcome != TWalk::Done) return Outcome;
   // A fault of an operator computed in place makes an infinity or a NaN, which no later one of
-  // them turns back into a finite number, unless it divides by it or picks between it and
-  // another operand. So when nothing else ran, a finite result spares reading the flags.
+  // them turns back into a finite number, unless it divides by it, picks between it and another
+  // operand, or raises it or something to a power. So when nothing else ran, a finite result
+  // spares reading the flags.
   const bool Unsure = FLibraryRan || FMayHideFault || !IsFinite(Result);
   if (!Careful && Unsure && faults::Raised(FLibraryRan)) return TWalk::Restart;
   Value = Result;

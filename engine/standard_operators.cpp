@@ -28,8 +28,6 @@ extended Tan(TCall& Call, extended, extended R) {
   return x87::Tan(R);
 }
 
-extended Pow(extended L, extended R) { return Power(L, R); }
-
 extended Log(TCall& Call, extended L, extended R) {
   if (EqualOrUnordered(L, 1))
     return Call.Reject(kErrorDivisionByZero, kLeftSide,
@@ -97,7 +95,7 @@ constexpr TEntry kStandardOperators[] = {
     {"cos", 4, kRightSide, Builtin<TCheck::AnyPresent, kRightMissing, Cos>},
     {"tan", 4, kRightSide, Builtin<TCheck::AnyPresent, kRightMissing, Tan>},
     {"sqrt", 4, kRightSide, arithmetic::kForms<arithmetic::kSquareRoot>},
-    {"^", 3, kBothSides, Builtin<TCheck::AnyPresent, kLeftOrRightMissing, Pow>},
+    {"^", 3, kBothSides, arithmetic::kForms<arithmetic::kPower>},
     {"log", 3, kBothSides, Builtin<TCheck::BothPresent, kLeftOrRightMissing, Log>},
     {"ln", 4, kRightSide, Builtin<TCheck::RightPresent, kRightMissingIst, Ln>},
     {"arccos", 4, kRightSide, Builtin<TCheck::AnyPresent, kRightMissing, ArcCos>},

@@ -259,7 +259,8 @@ TEST(EvaluatorHiddenFaultTest, AnOverflowIsFoundWhereverItsInfinityGoes) {
   };
   const TCase Cases[] = {
       {"1 min (" + Square + ")", 7}, {"(" + Square + ") max 1", 1}, {"1/(" + Square + ")", 3},
-      {"abs(" + Square + ")", 4},    {Square + "-" + Square, 0},
+      {"abs(" + Square + ")", 4},    {Square + "-" + Square, 0},    {"(" + Square + ")^0", 1},
+      {"(" + Square + ")^(-1)", 1},  {"2^(" + Square + ")", 3},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Term.substr(0, 12));
@@ -272,9 +273,9 @@ TEST(EvaluatorHiddenFaultTest, AnOverflowIsFoundWhereverItsInfinityGoes) {
   }
 }
 
-// floor and ceil are computed in place, and an infinity is their one fault; it must be found
-// even where nothing but the engine's own arithmetic ran and later operators carry its NaN on.
-TEST(EvaluatorHiddenFaultTest, FloorAndCeilOfAnInfinityFaultWhereTheyStand) {
+// floor, ceil and the power are computed in place; their faults must be found even where nothing
+// but the engine's own arithmetic ran, and an infinity given to them is no fault by itself.
+TEST(EvaluatorHiddenFaultTest, InPlaceFaultsOfAnInfinityShowWhereTheyStand) {
   TNorvex Engine;
   Engine.AddExtendedFunctions();
   Engine.AddConstant("big", std::numeric_limits<extended>::infinity());
@@ -283,11 +284,16 @@ TEST(EvaluatorHiddenFaultTest, FloorAndCeilOfAnInfinityFaultWhereTheyStand) {
       {"1 + ceil(-big)", Error(8, 5, 4, "Ungültige Gleitkommaoperation")},
       {"2 * (floor big max 1)", Error(8, 6, 5, "Ungültige Gleitkommaoperation")},
       {"1 / ceil big", Error(8, 5, 4, "Ungültige Gleitkommaoperation")},
+      {"big^0 + 1", Value(2)},
+      // The overflow of the repeated squaring, which the reciprocal turns into 0.
+      {"2^(-20000)", Error(8, 2, 1, "Gleitkommaüberlauf")},
+      {"(-big)^0.5", Error(8, 7, 1, "Ungültige Gleitkommaoperation")},
   };
   for (const TEvaluation& Case : Cases) {
     SCOPED_TRACE(Case.Term);
     const testing::TOutcome Got = testing::Calculate(Engine, Case.Term);
-    EXPECT_TRUE(Got.Failed);
+    EXPECT_EQ(Got.Failed, Case.Expected.Failed);
+    EXPECT_EQ(Got.Value, Case.Expected.Value);
     EXPECT_EQ(Got.Code, Case.Expected.Code);
     EXPECT_EQ(Got.Pos, Case.Expected.Pos);
     EXPECT_EQ(Got.Len, Case.Expected.Len);
