@@ -1,6 +1,10 @@
 // The operators the evaluator computes in place instead of calling them (the four basic ones,
 // "sqrt", "abs", "floor", "ceil", "^", "max" and "min"): an opcode names each, and the callback,
 // the quick form and the evaluator's own dispatch all come from the one definition here.
+//
+// The evaluator reads no SSE flags and, for a finite result, no flags at all when only these ran.
+// So each raises its faults on the x87 unit alone, and a fault leaves an infinity or a NaN behind,
+// except in the cases the evaluator's dispatch marks as able to hide one.
 #pragma once
 
 #include <cmath>
