@@ -71,9 +71,10 @@ void EvaluateSamples(benchmark::State& State, const char* Function, std::int32_t
   TPlot Plot(Function, Range);
   if (const char* Fault = Plot.Fault()) return State.SkipWithError(Fault);
   const std::int64_t Last = demo::LastSampleIndex(Range);
+  const std::string XName = "x";
   for (auto _ : State) {
     for (std::int64_t Index = -Last; Index <= Last; ++Index) {
-      PlotParser->SetConstant("x", demo::SampleX(Index));
+      PlotParser->SetConstant(XName, demo::SampleX(Index));
       extended Y;
       benchmark::DoNotOptimize(PlotParser->TryEvaluate(PlotTree, Y));
       benchmark::DoNotOptimize(Y);

@@ -7,7 +7,9 @@
 #include <QFontMetrics>
 #include <QRect>
 #include <QString>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "plot_geometry.h"
@@ -36,16 +38,22 @@ class TCanvas {
 
  private:
   QPainter& FPainter;
-  TClipRect FClip;  // a little larger than the box, so clipped ends fall outside it
+  QRect FClip;  // a little larger than the box, so clipped ends fall outside it
   QColor FBrushColor = Qt::white;
   QBrush FPenFill{Qt::black};  // lines are filled pixel by pixel in the pen's colour
   QColor FTextColor;
   QFontMetrics FMetrics;
   std::int64_t FPenX = 0, FPenY = 0;
   bool Inside(std::int64_t X, std::int64_t Y) const;  // of the clip rectangle
+  bool Beyond(std::int64_t FromX, std::int64_t FromY, std::int64_t ToX, std::int64_t ToY) const;
   void AddPixels(const QPoint& From, const QPoint& To);
+  static bool LengthenRun(QRect& Run, const QPoint& Pixel);
   void FlushLines();
-  std::vector<QRect> FSquares;  // the pixels of the lines drawn since the last flush
+  // The pixels of the lines drawn since the last flush, each once, in runs of one column.
+  std::vector<QRect> FRuns;
+  // Which pixels of the clip rectangle are in FRuns, row by row.
+  std::vector<bool> FWaiting;
+  std::optional<std::size_t> WaitingIndex(const QPoint& Pixel) const;
 };
 
 }  // namespace demo

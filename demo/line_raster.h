@@ -3,12 +3,29 @@
 #pragma once
 
 #include <QPoint>
-#include <vector>
+#include <algorithm>
+#include <cstdlib>
 
 namespace demo {
 
-// One pixel per step along the longer axis; the other coordinate is the nearest to the true line,
-// halves rounded away from the start. Empty when From and To are the same pixel.
-std::vector<QPoint> LinePixels(const QPoint& From, const QPoint& To);
+// Delta * Step / Steps to the nearest integer, halves away from zero; exact in 64 bits for any
+// widget coordinate.
+int RoundedShare(int Delta, int Step, int Steps);
+
+// Hands each pixel of the line to Visit, in order: one pixel per step along the longer axis, the
+// other coordinate the nearest to the true line, halves rounded away from the start. None when
+// From and To are the same pixel. Visiting instead of collecting spares a plot of many short lines
+// an allocation for each.
+template <typename TVisit>
+void ForEachLinePixel(const QPoint& From, const QPoint& To, TVisit&& Visit) {
+  const int Dx = To.x() - From.x();
+  const int Dy = To.y() - From.y();
+  const int Steps = std::max(std::abs(Dx), std::abs(Dy));
+  if (Steps == 0) return;
+  Visit(From);  // the first step, without its divisions
+  for (int Step = 1; Step < Steps; ++Step)
+    Visit(
+        QPoint(From.x() + RoundedShare(Dx, Step, Steps), From.y() + RoundedShare(Dy, Step, Steps)));
+}
 
 }  // namespace demo

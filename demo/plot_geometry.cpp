@@ -9,11 +9,6 @@ namespace {
 constexpr std::int32_t kSamplesPerUnit = 100;
 constexpr std::int32_t kSampledRanges = 2;  // each side of the origin
 
-// -2^63 - 1 and 2^63 are both exact in extended; the values strictly between them truncate into
-// the 64-bit range.
-constexpr norvex::extended kBelowInt64 = -9223372036854775809.0L;
-constexpr norvex::extended kAboveInt64 = 9223372036854775808.0L;
-
 }  // namespace
 
 TPlotGeometry PlotGeometry(std::int32_t W, std::int32_t H, std::int32_t Range) {
@@ -43,20 +38,6 @@ std::int64_t LastSampleIndex(std::int32_t Range) {
 
 norvex::extended SampleX(std::int64_t Index) {
   return static_cast<norvex::extended>(Index) / kSamplesPerUnit;
-}
-
-std::optional<std::int64_t> TruncateToPixel(norvex::extended Value) {
-  // Quiet comparisons: false for a NaN, and no invalid-operation flag raised by one.
-  if (!std::isgreater(Value, kBelowInt64) || !std::isless(Value, kAboveInt64)) return std::nullopt;
-  return static_cast<std::int64_t>(Value);
-}
-
-std::optional<TPixel> SamplePixel(const TPlotGeometry& Geometry, norvex::extended X,
-                                  norvex::extended Y) {
-  const std::optional<std::int64_t> Py = TruncateToPixel(Geometry.cy - Y * Geometry.ppy);
-  const std::optional<std::int64_t> Px = TruncateToPixel(X * Geometry.ppx + Geometry.cx);
-  if (!Px || !Py) return std::nullopt;
-  return TPixel{*Px, *Py};
 }
 
 std::optional<TSegment> ClipSegment(const TSegment& Segment, const TClipRect& Rect) {

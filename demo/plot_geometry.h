@@ -2,6 +2,7 @@
 // in a box of W x H pixels, and which part of a line between two far-off pixels is visible.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -35,12 +36,34 @@ struct TPixel {
   std::int64_t X, Y;
 };
 
-// Truncated toward zero; nothing for a NaN, an infinity or a value beyond the 64-bit range.
-std::optional<std::int64_t> TruncateToPixel(norvex::extended Value);
+// The values from -2^63 up to, not including, 2^63 truncate into the 64-bit range; no extended
+// value lies between -2^63 - 1 and -2^63. Both limits load as floats.
+inline constexpr norvex::extended kLowestInt64 = -0x1p63L;
+inline constexpr norvex::extended kAboveInt64 = 0x1p63L;
+
+// Truncated toward zero; nothing for a NaN, an infinity or a value beyond the 64-bit range. Inline,
+// as a paint calls it twice for every sample. The value is rounded to a whole number in the
+// current mode and moved one toward zero where that went away from it, as a plain conversion
+// would switch the rounding mode twice.
+inline std::optional<std::int64_t> TruncateToPixel(norvex::extended Value) {
+  // Quiet comparisons: false for a NaN, and no invalid-operation flag raised by one.
+  if (!std::isgreaterequal(Value, kLowestInt64) || !std::isless(Value, kAboveInt64))
+    return std::nullopt;
+  norvex::extended Whole = std::rint(Value);
+  if (std::isgreater(std::fabs(Whole), std::fabs(Value))) Whole -= std::copysign(1.0L, Value);
+  std::int64_t Pixel;  // exact, as the value is whole; llrintl would be a library call
+  asm("fistpll %0" : "=m"(Pixel) : "t"(Whole) : "st");
+  return Pixel;
+}
 
 // The pixel of the point (X, Y) of the function; nothing when either coordinate can't be one.
-std::optional<TPixel> SamplePixel(const TPlotGeometry& Geometry, norvex::extended X,
-                                  norvex::extended Y);
+inline std::optional<TPixel> SamplePixel(const TPlotGeometry& Geometry, norvex::extended X,
+                                         norvex::extended Y) {
+  const std::optional<std::int64_t> Py = TruncateToPixel(Geometry.cy - Y * Geometry.ppy);
+  const std::optional<std::int64_t> Px = TruncateToPixel(X * Geometry.ppx + Geometry.cx);
+  if (!Px || !Py) return std::nullopt;
+  return TPixel{*Px, *Py};
+}
 
 struct TSegment {
   long double X1, Y1, X2, Y2;

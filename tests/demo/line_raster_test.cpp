@@ -9,6 +9,13 @@ namespace {
 
 using Pixels = std::vector<QPoint>;
 
+// The pixels in the order they are visited.
+Pixels LinePixels(const QPoint& From, const QPoint& To) {
+  Pixels Visited;
+  ForEachLinePixel(From, To, [&Visited](const QPoint& Pixel) { Visited.push_back(Pixel); });
+  return Visited;
+}
+
 TEST(LinePixelsTest, LeavesOutTheEndPointWhicheverWayTheLineRuns) {
   EXPECT_EQ(LinePixels({10, 5}, {14, 5}), (Pixels{{10, 5}, {11, 5}, {12, 5}, {13, 5}}));
   EXPECT_EQ(LinePixels({14, 5}, {10, 5}), (Pixels{{14, 5}, {13, 5}, {12, 5}, {11, 5}}));
@@ -31,6 +38,12 @@ TEST(LinePixelsTest, OnePixelPerStepNearestToTheTrueLine) {
     EXPECT_LE(std::abs(Long[I].x() - Long[I - 1].x()), 1);
     EXPECT_LE(std::abs(Long[I].y() - Long[I - 1].y()), 1);
   }
+}
+
+TEST(LinePixelsTest, HalvesRoundAwayFromTheStart) {
+  // Slope 1/2 puts every other pixel on a half, so the line and its reverse differ.
+  EXPECT_EQ(LinePixels({0, 0}, {4, 2}), (Pixels{{0, 0}, {1, 1}, {2, 1}, {3, 2}}));
+  EXPECT_EQ(LinePixels({4, 2}, {0, 0}), (Pixels{{4, 2}, {3, 1}, {2, 1}, {1, 0}}));
 }
 
 }  // namespace
