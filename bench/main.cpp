@@ -68,8 +68,21 @@ class TTable {
       const double N = Of("parse/" + E.Label + "/norvex"), M = Of("parse/" + E.Label + "/muparser");
       std::printf("%-26s %10.0f %10.0f %9.2f\n", E.Label.c_str(), N, M, N / M);
     }
-    PrintGroup("scaling/", "parse scaling", "size");
+    PrintGroup("scaling/", "parse scaling", "chars");
+    PrintScalingRatios();
     PrintGroup("huge/", "huge term: parse, evaluate, render, free", "");
+  }
+
+  // How much ten times the characters cost, for each shape.
+  void PrintScalingRatios() const {
+    const std::string Group = "scaling/", Large = "/200000", Small = "/20000";
+    for (const auto& [Name, Ns] : FNs) {
+      if (Name.rfind(Group, 0) != 0 || !Name.ends_with(Large)) continue;
+      const std::string Shape =
+          Name.substr(Group.size(), Name.size() - Group.size() - Large.size());
+      std::printf("%-45s %8s %10.2f\n", (Shape + ": t(200000) / t(20000)").c_str(), "",
+                  Ns / Of(Group + Shape + Small));
+    }
   }
 
   // Every row of a group, in milliseconds.

@@ -67,14 +67,16 @@ void RegisterParsing() {
     RegisterRow("parse", Expression.Label, "norvex", 1, ParseNorvex, Expression.Norvex);
     RegisterRow("parse", Expression.Label, "muparser", 1, ParseMuparser, Expression.Muparser);
   }
+  // Every shape at the same lengths in characters: "(" and ")" are two a level, "sin " four.
   for (const int Characters : {2000, 20000, 200000, 2000000})
     RegisterRow("scaling", "chain 1+1+...+1", std::to_string(Characters), 1, ParseNorvex,
                 Chain(Characters));
-  for (const int Depth : {1000, 10000, 100000})
-    RegisterRow("scaling", "nested brackets", std::to_string(Depth), 1, ParseNorvex, Nested(Depth));
-  for (const int Count : {200, 2000, 20000})
-    RegisterRow("scaling", "chained sin", std::to_string(Count), 1, ParseNorvex,
-                ChainedSine(Count));
+  for (const int Characters : {2000, 20000, 200000}) {
+    RegisterRow("scaling", "nested brackets", std::to_string(Characters), 1, ParseNorvex,
+                Nested(Characters / 2));
+    RegisterRow("scaling", "chained sin", std::to_string(Characters), 1, ParseNorvex,
+                ChainedSine(Characters / 4));
+  }
   const std::pair<const char*, std::string> kHugeTerms[] = {
       {"1,000,000 blanks", std::string(1'000'000, ' ')},
       {"a number of 1,000,000 digits", std::string(999'999, '0') + '7'},
