@@ -22,6 +22,11 @@ bool IsFinite(extended Value) {
   return std::isless(std::fabs(Value), std::numeric_limits<float>::infinity());
 }
 
+// An operator with a leaf on its left and an operator on its right: a link of a chain like 1+2+3.
+bool StartsRun(const TNorvexNode& Node) {
+  return Node.Left->Kind != kOperatorNode && Node.Right->Kind == kOperatorNode;
+}
+
 TNorvexSides PresentSides(const TNorvexNode& Node) {
   return static_cast<TNorvexSides>((Node.Left->Present ? kLeftSide : 0) |
                                    (Node.Right->Present ? kRightSide : 0));
@@ -198,6 +203,31 @@ extended TNorvex::Recurse(const TNorvexNode& Node, int Depth, bool& Careful, TWa
     Outcome = Walk(&Node, Careful, Value);
     return Value;
   }
+  if (StartsRun(Node)) return RecurseRun(Node, Depth, Careful, Outcome);
+  return RecurseOnce(Node, Depth, Careful, Outcome);
+}
+
+// A term such as 1+2+3+4 is a run of operators down the right, each with a leaf on its left. The
+// run waits here rather than in a call each, and the value coming up needs no call.
+[[gnu::noinline]] extended TNorvex::RecurseRun(const TNorvexNode& Node, int Depth, bool& Careful,
+                                               TWalk& Outcome) {
+  constexpr int kRunLength = 32;
+  const TNorvexNode* Run[kRunLength];
+  int Waiting = 0;
+  const TNorvexNode* Bottom = &Node;
+  for (; Waiting < kRunLength && StartsRun(*Bottom); Bottom = Bottom->Right)
+    Run[Waiting++] = Bottom;
+  extended Value = RecurseOnce(*Bottom, Depth, Careful, Outcome);
+  while (Waiting > 0 && Outcome == TWalk::Done) {
+    const TNorvexNode& Above = *Run[--Waiting];
+    Value = Combine(Above, LeafValue(*Above.Left), Value, Careful, Outcome);
+  }
+  return Outcome == TWalk::Done ? Value : 0;
+}
+
+// One operator, its operands computed first.
+[[gnu::always_inline]] inline extended TNorvex::RecurseOnce(const TNorvexNode& Node, int Depth,
+                                                            bool& Careful, TWalk& Outcome) {
   auto Operand = [&](const TNorvexNode& Child) {
     return Child.Kind != kOperatorNode ? LeafValue(Child)
                                        : Recurse(Child, Depth - 1, Careful, Outcome);

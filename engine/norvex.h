@@ -174,6 +174,8 @@ class TNorvex {
   enum class TWalk { Done, Failed, Restart };
   TWalk Run(const TNorvexNode* Tree, bool Careful, extended& Value);
   extended Recurse(const TNorvexNode& Node, int Depth, bool& Careful, TWalk& Outcome);
+  extended RecurseOnce(const TNorvexNode& Node, int Depth, bool& Careful, TWalk& Outcome);
+  extended RecurseRun(const TNorvexNode& Node, int Depth, bool& Careful, TWalk& Outcome);
   TWalk Walk(const TNorvexNode* Tree, bool& Careful, extended& Value);
   extended Combine(const TNorvexNode& Node, extended Left, extended Right, bool& Careful,
                    TWalk& Outcome);

@@ -221,6 +221,42 @@ TEST_F(EvaluatorTest, AFaultLeavesTheFloatingPointStateClean) {
 }
 
 // A tree far deeper than the call stack could follow, built by hand.
+// A chain such as 1-2-3-... is a run of nodes down the right; the evaluator keeps a run of them
+// waiting at a time. Across runs of every length the value, the first error and the switch to
+// checking each node after an application's callback must stay as node by node.
+TEST_F(EvaluatorTest, LongChainsKeepTheOrderOfTheirNodes) {
+  // Links is the number of terms; Special replaces term K, and Special2 term K2 when K2 >= 0.
+  auto Chain = [](int Links, int K, const std::string& Special, int K2 = -1) {
+    std::string Term;
+    for (int I = 1; I <= Links; ++I) {
+      if (I > 1) Term += "-";
+      Term += I == K || I == K2 ? Special : std::to_string(I);
+    }
+    return Term;
+  };
+  for (const int Links : {2, 31, 32, 33, 34, 64, 65, 100}) {
+    SCOPED_TRACE(Links);
+    extended Expected = Links;  // 1-(2-(3-...)), as the leftmost loosest operator splits first
+    for (int I = Links - 1; I >= 1; --I) Expected = I - Expected;
+    EXPECT_EQ(Calculate(Engine, Chain(Links, -1, "")).Value, Expected);
+
+    // The term K as "(K present 0)": an application's callback, which gives 300 + 10 K.
+    const int K = Links / 2 + 1;
+    extended WithCallback = Links == K ? 300 + 10 * Links : Links;
+    for (int I = Links - 1; I >= 1; --I) WithCallback = (I == K ? 300 + 10 * I : I) - WithCallback;
+    const std::string Present = "(" + std::to_string(K) + " present 0)";
+    const std::string Called = Chain(Links, K, Present);
+    EXPECT_EQ(Calculate(Engine, Called).Value, WithCallback) << Called;
+
+    // Two faulty terms: the one further left is the error.
+    const std::string Faulty = Chain(Links, 1 + Links / 3, "sqrt(-1)", Links);
+    const TOutcome Got = Calculate(Engine, Faulty);
+    EXPECT_TRUE(Got.Failed);
+    EXPECT_EQ(Got.Pos, static_cast<std::int32_t>(Faulty.find("sqrt")) + 5) << Faulty;
+    EXPECT_EQ(Got.Msg, "argument must be greater than or equal 0");
+  }
+}
+
 TEST_F(EvaluatorTest, DeepTreesEvaluateWithoutTheCallStack) {
   const TNorvexOperator* Plus = &Engine.Operator(Engine.IndexOfOperator("+"));
   auto Leaf = [](extended Value) {
