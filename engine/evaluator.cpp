@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "arithmetic.h"
 #include "faults.h"
+#include "in_place_operators.h"
 #include "norvex.h"
 
 namespace norvex {
@@ -16,11 +16,7 @@ extended LeafValue(const TNorvexNode& Leaf) {
   return Leaf.Constant ? Leaf.Constant->Value : Leaf.Value;
 }
 
-// Neither an infinity nor a NaN. The infinity is loaded as a float, where the largest finite
-// value std::isfinite compares with takes a slow 80-bit load.
-bool IsFinite(extended Value) {
-  return std::isless(std::fabs(Value), std::numeric_limits<float>::infinity());
-}
+using in_place::IsFinite;
 
 // An operator with a leaf on its left and an operator on its right: a link of a chain like 1+2+3.
 bool StartsRun(const TNorvexNode& Node) {
@@ -69,43 +65,41 @@ void TNorvex::RecordRejection(const TNorvexNode& Node, std::uint8_t Code, std::s
 }
 
 // The operators computed in place; false for any other operator, or when one declines.
-[[gnu::always_inline]] inline bool TNorvex::RunArithmetic(const TNorvexNode& Node, extended Left,
-                                                          extended Right, extended& Result,
-                                                          TRejection& Why) {
+[[gnu::always_inline]] inline bool TNorvex::RunInPlace(const TNorvexNode& Node, extended Left,
+                                                       extended Right, extended& Result,
+                                                       TRejection& Why) {
+  using namespace in_place;
   const TNorvexSides Present = PresentSides(Node);
+  bool& Hide = FMayHideFault;
   switch (static_cast<const TOperatorRecord&>(*Node.Op).Opcode) {
-    case arithmetic::kPlus:
-      return arithmetic::Compute<arithmetic::kPlus>(Present, Left, Right, Result, Why);
-    case arithmetic::kMinus:
-      return arithmetic::Compute<arithmetic::kMinus>(Present, Left, Right, Result, Why);
-    case arithmetic::kTimes:
-      return arithmetic::Compute<arithmetic::kTimes>(Present, Left, Right, Result, Why);
-    case arithmetic::kDivide:
-      FMayHideFault |= !IsFinite(Right);
-      return arithmetic::Compute<arithmetic::kDivide>(Present, Left, Right, Result, Why);
-    case arithmetic::kSquareRoot:
-      return arithmetic::Compute<arithmetic::kSquareRoot>(Present, Left, Right, Result, Why);
-    case arithmetic::kAbsolute:
-      return arithmetic::Compute<arithmetic::kAbsolute>(Present, Left, Right, Result, Why);
-    case arithmetic::kFloor:
-      return arithmetic::Compute<arithmetic::kFloor>(Present, Left, Right, Result, Why);
-    case arithmetic::kCeiling:
-      return arithmetic::Compute<arithmetic::kCeiling>(Present, Left, Right, Result, Why);
-    case arithmetic::kPower:
-      // Any power of 0 is 1, and a negative one takes the reciprocal of what may have overflowed.
-      FMayHideFault |= !IsFinite(Left) || !IsFinite(Right) || std::isless(Right, 0);
-      return arithmetic::Compute<arithmetic::kPower>(Present, Left, Right, Result, Why);
-    case arithmetic::kMaximum:
-      FMayHideFault |= !IsFinite(Left) || !IsFinite(Right);
-      return arithmetic::Compute<arithmetic::kMaximum>(Present, Left, Right, Result, Why);
-    case arithmetic::kMinimum:
-      FMayHideFault |= !IsFinite(Left) || !IsFinite(Right);
-      return arithmetic::Compute<arithmetic::kMinimum>(Present, Left, Right, Result, Why);
+    case kPlus: return Compute<kPlus>(Present, Left, Right, Result, Why, Hide);
+    case kMinus: return Compute<kMinus>(Present, Left, Right, Result, Why, Hide);
+    case kTimes: return Compute<kTimes>(Present, Left, Right, Result, Why, Hide);
+    case kDivide: return Compute<kDivide>(Present, Left, Right, Result, Why, Hide);
+    case kSquareRoot: return Compute<kSquareRoot>(Present, Left, Right, Result, Why, Hide);
+    case kAbsolute: return Compute<kAbsolute>(Present, Left, Right, Result, Why, Hide);
+    case kFloor: return Compute<kFloor>(Present, Left, Right, Result, Why, Hide);
+    case kCeiling: return Compute<kCeiling>(Present, Left, Right, Result, Why, Hide);
+    case kPower: return Compute<kPower>(Present, Left, Right, Result, Why, Hide);
+    case kMaximum: return Compute<kMaximum>(Present, Left, Right, Result, Why, Hide);
+    case kMinimum: return Compute<kMinimum>(Present, Left, Right, Result, Why, Hide);
+    case kExponential: return Compute<kExponential>(Present, Left, Right, Result, Why, Hide);
+    case kNaturalLogarithm:
+      return Compute<kNaturalLogarithm>(Present, Left, Right, Result, Why, Hide);
+    case kLogarithm: return Compute<kLogarithm>(Present, Left, Right, Result, Why, Hide);
+    case kArcTangent: return Compute<kArcTangent>(Present, Left, Right, Result, Why, Hide);
+    case kHyperbolicSine: return Compute<kHyperbolicSine>(Present, Left, Right, Result, Why, Hide);
+    case kHyperbolicCosine:
+      return Compute<kHyperbolicCosine>(Present, Left, Right, Result, Why, Hide);
+    case kHyperbolicTangent:
+      return Compute<kHyperbolicTangent>(Present, Left, Right, Result, Why, Hide);
+    case kHypotenuse: return Compute<kHypotenuse>(Present, Left, Right, Result, Why, Hide);
+    case kCalled: break;
   }
   return false;
 }
 
-// The quick form of a built-in operator outside the arithmetic; false when it declines. A quick
+// The quick form of a built-in operator not computed in place; false when it declines. A quick
 // form may throw what its callback would (an integer division by zero); the callback then tells.
 [[gnu::always_inline]] inline bool TNorvex::RunQuick(const TNorvexNode& Node,
                                                      const extended* Operands, extended& Result,
@@ -151,14 +145,15 @@ bool TNorvex::Apply(const TNorvexNode& Node, const extended* Operands, extended&
 // - a fault flag found up before any callback has run: the evaluation starts again, checking
 //   every node on its own.
 // One operator node by these rules; Careful once every node must be checked on its own. The
-// arithmetic comes first and inline, where its operands and result stay in registers; the rest
-// finds them in memory, stored whole, as copying a stored 80-bit value piecemeal stalls.
+// operators computed in place come first and inline, where their operands and result stay in
+// registers; the rest find them in memory, stored whole, as copying a stored 80-bit value
+// piecemeal stalls.
 [[gnu::always_inline]] inline extended TNorvex::Combine(const TNorvexNode& Node, extended Left,
                                                         extended Right, bool& Careful,
                                                         TWalk& Outcome) {
   if (!Careful) {
     TRejection Why;
-    if (extended Value; RunArithmetic(Node, Left, Right, Value, Why)) return Value;
+    if (extended Value; RunInPlace(Node, Left, Right, Value, Why)) return Value;
     if (Why.Code != 0) return Decline(Node, Why, Outcome);
   }
   const extended Operands[2] = {Left, Right};
@@ -285,9 +280,8 @@ TNorvex::TWalk TNorvex::Run(const TNorvexNode* Tree, bool Careful, extended& Val
   const extended Result = Recurse(*Tree, kCallStackDepth, Careful, Outcome);
   if (Outcome != TWalk::Done) return Outcome;
   // A fault of an operator computed in place makes an infinity or a NaN, which no later one of
-  // them turns back into a finite number, unless it divides by it, picks between it and another
-  // operand, or raises it or something to a power. So when nothing else ran, a finite result
-  // spares reading the flags.
+  // them turns back into a finite number, except in the cases they mark. So when nothing else
+  // ran, a finite result spares reading the flags.
   const bool Unsure = FLibraryRan || FMayHideFault || !IsFinite(Result);
   if (!Careful && Unsure && faults::Raised(FLibraryRan)) return TWalk::Restart;
   Value = Result;

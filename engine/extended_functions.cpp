@@ -5,9 +5,9 @@
 #include <cmath>
 #include <limits>
 
-#include "arithmetic.h"
 #include "elementary.h"
 #include "faults.h"
+#include "in_place_operators.h"
 #include "operator_library.h"
 #include "x87_math.h"
 
@@ -115,14 +115,6 @@ extended Sec(extended, extended R) { return 1 / x87::Cos(R); }
 extended Csch(extended, extended R) { return 1 / HyperbolicSine(R); }
 extended Sech(extended, extended R) { return 1 / HyperbolicCosine(R); }
 
-extended Hypot(extended L, extended R) {
-  const extended Larger = std::fmax(std::fabs(L), std::fabs(R));
-  const extended Smaller = std::fmin(std::fabs(L), std::fabs(R));
-  if (Smaller == 0) return Larger;
-  const extended Ratio = Smaller / Larger;
-  return Larger * std::sqrt(1 + Ratio * Ratio);
-}
-
 // One step of the generator, as one atomic update; returns the new seed.
 std::uint32_t AdvanceSeed() {
   std::uint32_t Seed = GRandomSeed.load(std::memory_order_relaxed);
@@ -158,8 +150,8 @@ template <auto Body>
 constexpr TForms kEitherSide = Builtin<TCheck::AnyPresent, kLeftOrRightMissing, Body>;
 
 constexpr TEntry kExtendedFunctions[] = {
-    {"max", 3, kBothSides, arithmetic::kForms<arithmetic::kMaximum>},
-    {"min", 3, kBothSides, arithmetic::kForms<arithmetic::kMinimum>},
+    {"max", 3, kBothSides, in_place::kForms<in_place::kMaximum>},
+    {"min", 3, kBothSides, in_place::kForms<in_place::kMinimum>},
     {"arccosh", 4, kRightSide, kRightOnly<ArcCosh>},
     {"arccot", 4, kRightSide, kRightOnly<ArcCot>},
     {"arccoth", 4, kRightSide, kRightOnly<ArcCoth>},
@@ -175,7 +167,7 @@ constexpr TEntry kExtendedFunctions[] = {
     {"coth", 4, kRightSide, kRightOnly<Coth>},
     {"csc", 4, kRightSide, kRightOnly<Csc>},
     {"csch", 4, kRightSide, kRightOnly<Csch>},
-    {"hypot", 3, kBothSides, kEitherSide<Hypot>},
+    {"hypot", 3, kBothSides, in_place::kForms<in_place::kHypotenuse>},
     {"sec", 4, kRightSide, kRightOnly<Sec>},
     {"sech", 4, kRightSide, kRightOnly<Sech>},
     {"random", 6, kNoSide, Impure<TCheck::None, kNoOperandCheck, Random>},

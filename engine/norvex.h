@@ -181,8 +181,8 @@ class TNorvex {
                    TWalk& Outcome);
   extended Step(const TNorvexNode& Node, const extended* Operands, bool& Careful, TWalk& Outcome);
   extended Decline(const TNorvexNode& Node, const TRejection& Why, TWalk& Outcome);
-  bool RunArithmetic(const TNorvexNode& Node, extended Left, extended Right, extended& Result,
-                     TRejection& Why);
+  bool RunInPlace(const TNorvexNode& Node, extended Left, extended Right, extended& Result,
+                  TRejection& Why);
   bool RunQuick(const TNorvexNode& Node, const extended* Operands, extended& Result,
                 TRejection& Why);
   bool Apply(const TNorvexNode& Node, const extended* Operands, extended& Result);
@@ -199,8 +199,8 @@ class TNorvex {
     extended Operands[2];  // left and right, filled in as they are done
   };
   std::vector<TEvalFrame> FEvalStack;
-  bool FLibraryRan = false;    // a quick form outside the engine's own arithmetic ran
-  bool FMayHideFault = false;  // a division or choice of an infinity or a NaN ran
+  bool FLibraryRan = false;    // a quick form not computed in place ran
+  bool FMayHideFault = false;  // an operator computed in place may have hidden a fault
 
   std::vector<std::unique_ptr<TOperatorRecord>> FOperators;
   std::vector<std::unique_ptr<TNorvexConstant>> FConstants;

@@ -16,7 +16,7 @@ namespace norvex::library {
 struct TForms {
   TNorvexFunc Func;
   TNorvex::TQuickFunc Quick;
-  std::uint8_t Opcode = 0;  // the evaluator's own dispatch, when it has one (arithmetic.h)
+  std::uint8_t Opcode = 0;  // the evaluator's own dispatch, when it has one (in_place_operators.h)
 };
 
 struct TEntry {

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <limits>
 
-#include "arithmetic.h"
 #include "elementary.h"
 #include "faults.h"
+#include "in_place_operators.h"
 #include "operator_library.h"
 #include "x87_math.h"
 
@@ -28,20 +28,6 @@ extended Tan(TCall& Call, extended, extended R) {
   return x87::Tan(R);
 }
 
-extended Log(TCall& Call, extended L, extended R) {
-  if (EqualOrUnordered(L, 1))
-    return Call.Reject(kErrorDivisionByZero, kLeftSide,
-                       "division by zero: left argument musn't be 1");
-  if (AtMostOrUnordered(L, 0))
-    return Call.Reject(kErrorInvalidArgument, kLeftSide, "left argument must be greater then 0");
-  return x87::Log2(R) / x87::Log2(L);
-}
-
-extended Ln(TCall& Call, extended, extended R) {
-  if (AtMostOrUnordered(R, 0)) return Call.Reject(kErrorInvalidArgument, kRightSide);
-  return x87::Log(R);
-}
-
 constexpr char kBetweenMinusOneAndOne[] = "right argument must be between -1 and 1";
 
 extended ArcCos(TCall& Call, extended, extended R) {
@@ -56,11 +42,6 @@ extended ArcSin(TCall& Call, extended, extended R) {
   return ArcSine(R);
 }
 
-extended ArcTan(extended, extended R) { return x87::ArcTan(R); }
-extended Sinh(extended, extended R) { return HyperbolicSine(R); }
-extended Cosh(extended, extended R) { return HyperbolicCosine(R); }
-extended Tanh(extended, extended R) { return HyperbolicTangent(R); }
-
 // Both operands truncated to 64-bit integers; a truncation that fails has raised its fault.
 template <bool Remainder>
 extended IntegerDivision(extended L, extended R) {
@@ -71,8 +52,6 @@ extended IntegerDivision(extended L, extended R) {
     return Remainder ? 0 : static_cast<extended>(A);
   return static_cast<extended>(Remainder ? A % B : A / B);
 }
-
-extended Exp(extended, extended R) { return Exponential(R); }
 
 // L! = Gamma(L + 1). Small whole operands multiply out exactly; the rest goes to tgammal.
 extended Factorial(TCall& Call, extended L, extended) {
@@ -87,30 +66,30 @@ extended Factorial(TCall& Call, extended L, extended) {
 }
 
 constexpr TEntry kStandardOperators[] = {
-    {"+", 0, kBothSides, arithmetic::kForms<arithmetic::kPlus>},
-    {"-", 1, kBothSides, arithmetic::kForms<arithmetic::kMinus>},
-    {"*", 2, kBothSides, arithmetic::kForms<arithmetic::kTimes>},
-    {"/", 2, kBothSides, arithmetic::kForms<arithmetic::kDivide>},
+    {"+", 0, kBothSides, in_place::kForms<in_place::kPlus>},
+    {"-", 1, kBothSides, in_place::kForms<in_place::kMinus>},
+    {"*", 2, kBothSides, in_place::kForms<in_place::kTimes>},
+    {"/", 2, kBothSides, in_place::kForms<in_place::kDivide>},
     {"sin", 4, kRightSide, Builtin<TCheck::AnyPresent, kRightMissing, Sin>},
     {"cos", 4, kRightSide, Builtin<TCheck::AnyPresent, kRightMissing, Cos>},
     {"tan", 4, kRightSide, Builtin<TCheck::AnyPresent, kRightMissing, Tan>},
-    {"sqrt", 4, kRightSide, arithmetic::kForms<arithmetic::kSquareRoot>},
-    {"^", 3, kBothSides, arithmetic::kForms<arithmetic::kPower>},
-    {"log", 3, kBothSides, Builtin<TCheck::BothPresent, kLeftOrRightMissing, Log>},
-    {"ln", 4, kRightSide, Builtin<TCheck::RightPresent, kRightMissingIst, Ln>},
+    {"sqrt", 4, kRightSide, in_place::kForms<in_place::kSquareRoot>},
+    {"^", 3, kBothSides, in_place::kForms<in_place::kPower>},
+    {"log", 3, kBothSides, in_place::kForms<in_place::kLogarithm>},
+    {"ln", 4, kRightSide, in_place::kForms<in_place::kNaturalLogarithm>},
     {"arccos", 4, kRightSide, Builtin<TCheck::AnyPresent, kRightMissing, ArcCos>},
     {"arcsin", 4, kRightSide, Builtin<TCheck::AnyPresent, kRightMissing, ArcSin>},
-    {"arctan", 4, kRightSide, Builtin<TCheck::AnyPresent, kRightMissing, ArcTan>},
-    {"sinh", 4, kRightSide, Builtin<TCheck::AnyPresent, kRightMissing, Sinh>},
-    {"cosh", 4, kRightSide, Builtin<TCheck::AnyPresent, kRightMissing, Cosh>},
-    {"tanh", 4, kRightSide, Builtin<TCheck::AnyPresent, kRightMissing, Tanh>},
+    {"arctan", 4, kRightSide, in_place::kForms<in_place::kArcTangent>},
+    {"sinh", 4, kRightSide, in_place::kForms<in_place::kHyperbolicSine>},
+    {"cosh", 4, kRightSide, in_place::kForms<in_place::kHyperbolicCosine>},
+    {"tanh", 4, kRightSide, in_place::kForms<in_place::kHyperbolicTangent>},
     {"div", 3, kBothSides,
      Builtin<TCheck::AnyPresent, kLeftOrRightMissing, IntegerDivision<false>>},
     {"mod", 3, kBothSides, Builtin<TCheck::AnyPresent, kLeftOrRightMissing, IntegerDivision<true>>},
-    {"abs", 4, kRightSide, arithmetic::kForms<arithmetic::kAbsolute>},
-    {"floor", 4, kRightSide, arithmetic::kForms<arithmetic::kFloor>},
-    {"ceil", 4, kRightSide, arithmetic::kForms<arithmetic::kCeiling>},
-    {"exp", 4, kRightSide, Builtin<TCheck::AnyPresent, kRightMissing, Exp>},
+    {"abs", 4, kRightSide, in_place::kForms<in_place::kAbsolute>},
+    {"floor", 4, kRightSide, in_place::kForms<in_place::kFloor>},
+    {"ceil", 4, kRightSide, in_place::kForms<in_place::kCeiling>},
+    {"exp", 4, kRightSide, in_place::kForms<in_place::kExponential>},
     {"!", 5, kLeftSide, Builtin<TCheck::AnyPresent, kLeftMissing, Factorial>},
 };
 

@@ -79,11 +79,11 @@ extended Twice(TNorvexSides, std::uint8_t&, std::string&, extended, extended Rig
 }
 
 const char* const kPieces[] = {
-    "0",      "1",        "2",       "0.5",    "7",     "100000",  "x",     "pi",
-    "random", "+",        "-",       "*",      "/",     "^",       "!",     " div ",
-    " mod ",  " log ",    "sqrt",    "ln",     "exp",   "sin",     "tan",   "cosh ",
-    "floor ", "arccoth ", "arcsec ", "cot ",   "csch ", " nsqrt ", " max ", " min ",
-    "abs ",   "1e",       "-",       "twice ", "(",     ")",       " ",
+    "0",    "1",     "2",       "0.5",     "7",     "100000", "x",       "pi",       "random",
+    "+",    "-",     "*",       "/",       "^",     "!",      " div ",   " mod ",    " log ",
+    "sqrt", "ln",    "exp",     "sin",     "tan",   "cosh ",  "floor ",  "arccoth ", "arcsec ",
+    "cot ", "csch ", " nsqrt ", " max ",   " min ", "abs ",   "1e",      "-",        "twice ",
+    "(",    ")",     " ",       "arctan ", "sinh ", "tanh ",  " hypot ", "ceil ",
 };
 
 TEST(EvaluatorDifferentialTest, QuickEvaluationAgreesWithNodeByNodeEvaluation) {

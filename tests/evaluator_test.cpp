@@ -294,9 +294,12 @@ TEST(EvaluatorHiddenFaultTest, AnOverflowIsFoundWhereverItsInfinityGoes) {
     std::int32_t Offset;  // of the square in the term
   };
   const TCase Cases[] = {
-      {"1 min (" + Square + ")", 7}, {"(" + Square + ") max 1", 1}, {"1/(" + Square + ")", 3},
-      {"abs(" + Square + ")", 4},    {Square + "-" + Square, 0},    {"(" + Square + ")^0", 1},
-      {"(" + Square + ")^(-1)", 1},  {"2^(" + Square + ")", 3},
+      {"1 min (" + Square + ")", 7},   {"(" + Square + ") max 1", 1},
+      {"1/(" + Square + ")", 3},       {"abs(" + Square + ")", 4},
+      {Square + "-" + Square, 0},      {"(" + Square + ")^0", 1},
+      {"(" + Square + ")^(-1)", 1},    {"2^(" + Square + ")", 3},
+      {"arctan(" + Square + ")", 7},   {"(" + Square + ") hypot 1", 1},
+      {"1 hypot (" + Square + ")", 9}, {"(" + Square + ") log 2", 1},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Term.substr(0, 12));
@@ -324,6 +327,9 @@ TEST(EvaluatorHiddenFaultTest, InPlaceFaultsOfAnInfinityShowWhereTheyStand) {
       // The overflow of the repeated squaring, which the reciprocal turns into 0.
       {"2^(-20000)", Error(8, 2, 1, "Gleitkommaüberlauf")},
       {"(-big)^0.5", Error(8, 7, 1, "Ungültige Gleitkommaoperation")},
+      // hypot passes by a NaN, as fmax does, but not by the fault that made it.
+      {"(0 * big) hypot 3", Error(8, 4, 1, "Ungültige Gleitkommaoperation")},
+      {"big hypot 3", Value(std::numeric_limits<extended>::infinity())},
   };
   for (const TEvaluation& Case : Cases) {
     SCOPED_TRACE(Case.Term);
