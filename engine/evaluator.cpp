@@ -70,30 +70,35 @@ void TNorvex::RecordRejection(const TNorvexNode& Node, std::uint8_t Code, std::s
                                                        TRejection& Why) {
   using namespace in_place;
   const TNorvexSides Present = PresentSides(Node);
-  bool& Hide = FMayHideFault;
+  bool &Hide = FMayHideFault, &Called = FLibraryRan;
   switch (static_cast<const TOperatorRecord&>(*Node.Op).Opcode) {
-    case kPlus: return Compute<kPlus>(Present, Left, Right, Result, Why, Hide);
-    case kMinus: return Compute<kMinus>(Present, Left, Right, Result, Why, Hide);
-    case kTimes: return Compute<kTimes>(Present, Left, Right, Result, Why, Hide);
-    case kDivide: return Compute<kDivide>(Present, Left, Right, Result, Why, Hide);
-    case kSquareRoot: return Compute<kSquareRoot>(Present, Left, Right, Result, Why, Hide);
-    case kAbsolute: return Compute<kAbsolute>(Present, Left, Right, Result, Why, Hide);
-    case kFloor: return Compute<kFloor>(Present, Left, Right, Result, Why, Hide);
-    case kCeiling: return Compute<kCeiling>(Present, Left, Right, Result, Why, Hide);
-    case kPower: return Compute<kPower>(Present, Left, Right, Result, Why, Hide);
-    case kMaximum: return Compute<kMaximum>(Present, Left, Right, Result, Why, Hide);
-    case kMinimum: return Compute<kMinimum>(Present, Left, Right, Result, Why, Hide);
-    case kExponential: return Compute<kExponential>(Present, Left, Right, Result, Why, Hide);
+    case kPlus: return Compute<kPlus>(Present, Left, Right, Result, Why, Hide, Called);
+    case kMinus: return Compute<kMinus>(Present, Left, Right, Result, Why, Hide, Called);
+    case kTimes: return Compute<kTimes>(Present, Left, Right, Result, Why, Hide, Called);
+    case kDivide: return Compute<kDivide>(Present, Left, Right, Result, Why, Hide, Called);
+    case kSquareRoot: return Compute<kSquareRoot>(Present, Left, Right, Result, Why, Hide, Called);
+    case kAbsolute: return Compute<kAbsolute>(Present, Left, Right, Result, Why, Hide, Called);
+    case kFloor: return Compute<kFloor>(Present, Left, Right, Result, Why, Hide, Called);
+    case kCeiling: return Compute<kCeiling>(Present, Left, Right, Result, Why, Hide, Called);
+    case kPower: return Compute<kPower>(Present, Left, Right, Result, Why, Hide, Called);
+    case kMaximum: return Compute<kMaximum>(Present, Left, Right, Result, Why, Hide, Called);
+    case kMinimum: return Compute<kMinimum>(Present, Left, Right, Result, Why, Hide, Called);
+    case kExponential:
+      return Compute<kExponential>(Present, Left, Right, Result, Why, Hide, Called);
     case kNaturalLogarithm:
-      return Compute<kNaturalLogarithm>(Present, Left, Right, Result, Why, Hide);
-    case kLogarithm: return Compute<kLogarithm>(Present, Left, Right, Result, Why, Hide);
-    case kArcTangent: return Compute<kArcTangent>(Present, Left, Right, Result, Why, Hide);
-    case kHyperbolicSine: return Compute<kHyperbolicSine>(Present, Left, Right, Result, Why, Hide);
+      return Compute<kNaturalLogarithm>(Present, Left, Right, Result, Why, Hide, Called);
+    case kLogarithm: return Compute<kLogarithm>(Present, Left, Right, Result, Why, Hide, Called);
+    case kSine: return Compute<kSine>(Present, Left, Right, Result, Why, Hide, Called);
+    case kCosine: return Compute<kCosine>(Present, Left, Right, Result, Why, Hide, Called);
+    case kTangent: return Compute<kTangent>(Present, Left, Right, Result, Why, Hide, Called);
+    case kArcTangent: return Compute<kArcTangent>(Present, Left, Right, Result, Why, Hide, Called);
+    case kHyperbolicSine:
+      return Compute<kHyperbolicSine>(Present, Left, Right, Result, Why, Hide, Called);
     case kHyperbolicCosine:
-      return Compute<kHyperbolicCosine>(Present, Left, Right, Result, Why, Hide);
+      return Compute<kHyperbolicCosine>(Present, Left, Right, Result, Why, Hide, Called);
     case kHyperbolicTangent:
-      return Compute<kHyperbolicTangent>(Present, Left, Right, Result, Why, Hide);
-    case kHypotenuse: return Compute<kHypotenuse>(Present, Left, Right, Result, Why, Hide);
+      return Compute<kHyperbolicTangent>(Present, Left, Right, Result, Why, Hide, Called);
+    case kHypotenuse: return Compute<kHypotenuse>(Present, Left, Right, Result, Why, Hide, Called);
     case kCalled: break;
   }
   return false;

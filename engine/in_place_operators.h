@@ -1,11 +1,12 @@
 // The operators the evaluator computes in place instead of calling them: the four basic ones,
-// "sqrt", "abs", "floor", "ceil", "^", "max", "min", "exp", "ln", "log", "arctan", "sinh",
-// "cosh", "tanh" and "hypot". An opcode names each, and the callback, the quick form and the
-// evaluator's own dispatch all come from the one definition here.
+// "sqrt", "abs", "floor", "ceil", "^", "max", "min", "exp", "ln", "log", "sin", "cos", "tan",
+// "arctan", "sinh", "cosh", "tanh" and "hypot". An opcode names each, and the callback, the quick
+// form and the evaluator's own dispatch all come from the one definition here.
 //
 // The evaluator reads no SSE flags and, for a finite result, no flags at all when only these ran.
-// So each raises its faults on the x87 unit alone (none calls the C library), and a fault leaves an
-// infinity or a NaN behind, except where its entry says which operands it may hide one of.
+// So each raises its faults on the x87 unit alone, unless its entry says for which operands it
+// calls the C library, and a fault leaves an infinity or a NaN behind, except where its entry says
+// which operands it may hide one of.
 #pragma once
 
 #include <cmath>
@@ -35,6 +36,9 @@ enum TOpcode : std::uint8_t {
   kExponential,
   kNaturalLogarithm,
   kLogarithm,
+  kSine,
+  kCosine,
+  kTangent,
   kArcTangent,
   kHyperbolicSine,
   kHyperbolicCosine,
@@ -96,6 +100,15 @@ inline extended Logarithm(library::TCall& Call, extended L, extended R) {
   return x87::Log2(R) / x87::Log2(L);
 }
 
+inline extended Sine(extended, extended R) { return elementary::Sine(R); }
+inline extended Cosine(extended, extended R) { return elementary::Cosine(R); }
+
+inline extended Tangent(library::TCall& Call, extended, extended R) {
+  if (elementary::Cosine(R) == 0)
+    return Call.Reject(kErrorDivisionByZero, kRightSide, "right argument out of range");
+  return x87::Tan(R);
+}
+
 inline extended ArcTangent(extended, extended R) { return x87::ArcTan(R); }
 inline extended HyperbolicSine(extended, extended R) { return elementary::HyperbolicSine(R); }
 inline extended HyperbolicCosine(extended, extended R) { return elementary::HyperbolicCosine(R); }
@@ -122,14 +135,21 @@ enum class THides : std::uint8_t {
   EitherNotFiniteOrNegativeRight,  // and the reciprocal of an overflowed repeated squaring
 };
 
-// The operand check, its message, the body and what it may hide of each operator.
+// For which operands an operator calls the C library, which may raise SSE flags.
+enum class TCalls : std::uint8_t {
+  Nothing,
+  BeyondReduction,  // sin, cos and tan of a NaN or of a magnitude from x87::kReductionLimit on
+};
+
+// The operand check, its message, the body, what it may hide and what it calls of each operator.
 template <library::TCheck TheCheck, const char* TheMessage, auto TheBody,
-          THides TheHides = THides::Nothing>
+          THides TheHides = THides::Nothing, TCalls TheCalls = TCalls::Nothing>
 struct TSteps {
   static constexpr library::TCheck Check = TheCheck;
   static constexpr const char* Message = TheMessage;
   static constexpr auto Body = TheBody;
   static constexpr THides Hides = TheHides;
+  static constexpr TCalls Calls = TheCalls;
 };
 
 using library::kLeftOrRightIsMissing;
@@ -175,6 +195,17 @@ template <>
 struct TOperation<kLogarithm>
     : TSteps<TCheck::BothPresent, kLeftOrRightMissing, Logarithm, THides::LeftNotFinite> {};
 template <>
+struct TOperation<kSine>
+    : TSteps<TCheck::AnyPresent, kRightMissing, Sine, THides::Nothing, TCalls::BeyondReduction> {};
+template <>
+struct TOperation<kCosine>
+    : TSteps<TCheck::AnyPresent, kRightMissing, Cosine, THides::Nothing, TCalls::BeyondReduction> {
+};
+template <>
+struct TOperation<kTangent>
+    : TSteps<TCheck::AnyPresent, kRightMissing, Tangent, THides::Nothing, TCalls::BeyondReduction> {
+};
+template <>
 struct TOperation<kArcTangent>
     : TSteps<TCheck::AnyPresent, kRightMissing, ArcTangent, THides::RightNotFinite> {};
 template <>
@@ -216,11 +247,21 @@ inline bool MayHideFault(extended L, extended R) {
   return true;
 }
 
-// The quick form computed in place; MayHide is set when its result may hide a fault.
+// True when the operator calls the C library for these operands.
+template <TOpcode Op>
+inline bool CallsLibrary(extended R) {
+  if constexpr (TOperation<Op>::Calls == TCalls::BeyondReduction)
+    return !std::isless(std::fabs(R), x87::kReductionLimit);
+  return false;
+}
+
+// The quick form computed in place. MayHide is set when its result may hide a fault, LibraryRan
+// when it called the C library.
 template <TOpcode Op>
 inline bool Compute(TNorvexSides Present, extended L, extended R, extended& Result,
-                    TNorvex::TRejection& Why, bool& MayHide) {
+                    TNorvex::TRejection& Why, bool& MayHide, bool& LibraryRan) {
   MayHide |= MayHideFault<Op>(L, R);
+  LibraryRan |= CallsLibrary<Op>(R);
   return library::QuickValues<TOperation<Op>::Check, TOperation<Op>::Message, TOperation<Op>::Body>(
       Present, L, R, Result, Why);
 }

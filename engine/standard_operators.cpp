@@ -19,15 +19,6 @@ using namespace elementary;
 // Up to 25! every factorial has at most 64 significant bits, so multiplying out is exact.
 constexpr int kLargestExactFactorial = 25;
 
-extended Sin(extended, extended R) { return Sine(R); }
-extended Cos(extended, extended R) { return Cosine(R); }
-
-extended Tan(TCall& Call, extended, extended R) {
-  if (Cosine(R) == 0)
-    return Call.Reject(kErrorDivisionByZero, kRightSide, "right argument out of range");
-  return x87::Tan(R);
-}
-
 constexpr char kBetweenMinusOneAndOne[] = "right argument must be between -1 and 1";
 
 extended ArcCos(TCall& Call, extended, extended R) {
@@ -70,9 +61,9 @@ constexpr TEntry kStandardOperators[] = {
     {"-", 1, kBothSides, in_place::kForms<in_place::kMinus>},
     {"*", 2, kBothSides, in_place::kForms<in_place::kTimes>},
     {"/", 2, kBothSides, in_place::kForms<in_place::kDivide>},
-    {"sin", 4, kRightSide, Builtin<TCheck::AnyPresent, kRightMissing, Sin>},
-    {"cos", 4, kRightSide, Builtin<TCheck::AnyPresent, kRightMissing, Cos>},
-    {"tan", 4, kRightSide, Builtin<TCheck::AnyPresent, kRightMissing, Tan>},
+    {"sin", 4, kRightSide, in_place::kForms<in_place::kSine>},
+    {"cos", 4, kRightSide, in_place::kForms<in_place::kCosine>},
+    {"tan", 4, kRightSide, in_place::kForms<in_place::kTangent>},
     {"sqrt", 4, kRightSide, in_place::kForms<in_place::kSquareRoot>},
     {"^", 3, kBothSides, in_place::kForms<in_place::kPower>},
     {"log", 3, kBothSides, in_place::kForms<in_place::kLogarithm>},

@@ -107,8 +107,6 @@ constexpr extended kHalfPi1 = 0xC.90FDAA2217p-3L;
 constexpr extended kHalfPi2 = -0xE.7B9676733Bp-48L;
 constexpr extended kHalfPi3 = 0xB.80DC1CD129p-95L;
 constexpr extended kHalfPi4 = 0x9.3822299F31D0083p-145L;
-// Below this magnitude the quadrant count has at most 20 bits; beyond it the C library reduces.
-constexpr extended kReductionLimit = 0x1p20L;
 // Added to a value below 2^62 in magnitude, it rounds the value to an integer held in the low
 // bits of the significand.
 constexpr extended kIntegerShifter = 0x3p62L;

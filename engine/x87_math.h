@@ -9,6 +9,10 @@
 
 namespace norvex::x87 {
 
+// Sin, Cos and Tan of a NaN or of a magnitude from here on are the C library's, which reduces such
+// arguments itself; below it, the quadrant count of our own reduction has at most 20 bits.
+inline constexpr extended kReductionLimit = 0x1p20L;
+
 extended Sin(extended X);
 extended Cos(extended X);
 extended Tan(extended X);
