@@ -278,7 +278,8 @@ TNorvex::TWalk TNorvex::Walk(const TNorvexNode* Node, bool& Careful, extended& V
   }
 }
 
-TNorvex::TWalk TNorvex::Run(const TNorvexNode* Tree, bool Careful, extended& Value) {
+[[gnu::always_inline]] inline TNorvex::TWalk TNorvex::Run(const TNorvexNode* Tree, bool Careful,
+                                                          extended& Value) {
   constexpr int kCallStackDepth = 100;
   TWalk Outcome = TWalk::Done;
   FLibraryRan = FMayHideFault = false;
