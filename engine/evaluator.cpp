@@ -2,7 +2,6 @@
 // every rejected operand and every run-time fault its place in the term.
 #include <cfenv>
 #include <cmath>
-#include <limits>
 
 #include "faults.h"
 #include "in_place_operators.h"
@@ -212,14 +211,14 @@ extended TNorvex::Recurse(const TNorvexNode& Node, int Depth, bool& Careful, TWa
 [[gnu::noinline]] extended TNorvex::RecurseRun(const TNorvexNode& Node, int Depth, bool& Careful,
                                                TWalk& Outcome) {
   constexpr int kRunLength = 32;
-  const TNorvexNode* Run[kRunLength];
+  const TNorvexNode* Links[kRunLength];
   int Waiting = 0;
   const TNorvexNode* Bottom = &Node;
   for (; Waiting < kRunLength && StartsRun(*Bottom); Bottom = Bottom->Right)
-    Run[Waiting++] = Bottom;
+    Links[Waiting++] = Bottom;
   extended Value = RecurseOnce(*Bottom, Depth, Careful, Outcome);
   while (Waiting > 0 && Outcome == TWalk::Done) {
-    const TNorvexNode& Above = *Run[--Waiting];
+    const TNorvexNode& Above = *Links[--Waiting];
     Value = Combine(Above, LeafValue(*Above.Left), Value, Careful, Outcome);
   }
   return Outcome == TWalk::Done ? Value : 0;
