@@ -49,11 +49,13 @@ inline std::optional<std::int64_t> TruncateToPixel(norvex::extended Value) {
   // Quiet comparisons: false for a NaN, and no invalid-operation flag raised by one.
   if (!std::isgreaterequal(Value, kLowestInt64) || !std::isless(Value, kAboveInt64))
     return std::nullopt;
-  norvex::extended Whole = std::rint(Value);
-  if (std::isgreater(std::fabs(Whole), std::fabs(Value))) Whole -= std::copysign(1.0L, Value);
+  const norvex::extended Whole = std::rint(Value);
+  // Without branches: which way the rounding went depends on the sample and can't be foreseen.
+  const int Down = std::isgreater(Whole, Value) & std::isgreater(Value, 0);
+  const int Up = std::isless(Whole, Value) & std::isless(Value, 0);
   std::int64_t Pixel;  // exact, as the value is whole; llrintl would be a library call
   asm("fistpll %0" : "=m"(Pixel) : "t"(Whole) : "st");
-  return Pixel;
+  return Pixel - Down + Up;
 }
 
 // The pixel of the point (X, Y) of the function; nothing when either coordinate can't be one.
