@@ -142,7 +142,7 @@ class TNorvex {
   struct TRejection {
     std::uint8_t Code = 0;
     TNorvexSides Side = kNoSide;
-    const char* Msg = "";
+    std::string_view Msg;  // a text of the library's own, whose length is known where it is written
   };
   using TQuickFunc = extended (*)(TNorvexSides ArgsPresent, const extended* Operands,
                                   TRejection& Why);

@@ -67,7 +67,7 @@ class TCall {
  public:
   explicit TCall(TNorvex::TRejection& Why) : FWhy(Why) {}
   // Rejects the operands; the value returned alongside is never used.
-  extended Reject(std::uint8_t Code, TNorvexSides Side, const char* Msg = "") {
+  extended Reject(std::uint8_t Code, TNorvexSides Side, std::string_view Msg = {}) {
     FWhy = {Code, Side, Msg};
     return 0;
   }
