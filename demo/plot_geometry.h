@@ -51,11 +51,13 @@ inline std::optional<std::int64_t> TruncateToPixel(norvex::extended Value) {
     return std::nullopt;
   const norvex::extended Whole = std::rint(Value);
   // Without branches: which way the rounding went depends on the sample and can't be foreseen.
+  // The step back comes before the conversion, as 2^63 - 0.5 rounds to 2^63, beyond 64 bits.
   const int Down = std::isgreater(Whole, Value) & std::isgreater(Value, 0);
   const int Up = std::isless(Whole, Value) & std::isless(Value, 0);
+  const norvex::extended Truncated = Whole - (Down - Up);
   std::int64_t Pixel;  // exact, as the value is whole; llrintl would be a library call
-  asm("fistpll %0" : "=m"(Pixel) : "t"(Whole) : "st");
-  return Pixel - Down + Up;
+  asm("fistpll %0" : "=m"(Pixel) : "t"(Truncated) : "st");
+  return Pixel;
 }
 
 // The pixel of the point (X, Y) of the function; nothing when either coordinate can't be one.

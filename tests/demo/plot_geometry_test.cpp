@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -96,7 +97,10 @@ TEST(TruncateToPixelTest, TowardZeroWithinTheSixtyFourBitRange) {
   };
   for (const TTruncation& Case : Cases) {
     SCOPED_TRACE(static_cast<double>(Case.Value));
+    std::feclearexcept(FE_ALL_EXCEPT);
     EXPECT_EQ(TruncateToPixel(Case.Value), Case.Expected);
+    // The plot's engine would take a flag left behind for a fault of its next sample.
+    EXPECT_EQ(std::fetestexcept(FE_INVALID), 0);
   }
 }
 
