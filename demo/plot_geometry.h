@@ -41,6 +41,13 @@ struct TPixel {
 inline constexpr norvex::extended kLowestInt64 = -0x1p63L;
 inline constexpr norvex::extended kAboveInt64 = 0x1p63L;
 
+// A whole number of the 64-bit range as an integer; llrintl would be a library call.
+inline std::int64_t WholeToInt64(norvex::extended Whole) {
+  std::int64_t Integer;
+  asm("fistpll %0" : "=m"(Integer) : "t"(Whole) : "st");
+  return Integer;
+}
+
 // Truncated toward zero; nothing for a NaN, an infinity or a value beyond the 64-bit range. Inline,
 // as a paint calls it twice for every sample. The value is rounded to a whole number in the
 // current mode and moved one toward zero where that went away from it, as a plain conversion
@@ -51,13 +58,11 @@ inline std::optional<std::int64_t> TruncateToPixel(norvex::extended Value) {
     return std::nullopt;
   const norvex::extended Whole = std::rint(Value);
   // Without branches: which way the rounding went depends on the sample and can't be foreseen.
-  // The step back comes before the conversion, as 2^63 - 0.5 rounds to 2^63, beyond 64 bits.
   const int Down = std::isgreater(Whole, Value) & std::isgreater(Value, 0);
   const int Up = std::isless(Whole, Value) & std::isless(Value, 0);
-  const norvex::extended Truncated = Whole - (Down - Up);
-  std::int64_t Pixel;  // exact, as the value is whole; llrintl would be a library call
-  asm("fistpll %0" : "=m"(Pixel) : "t"(Truncated) : "st");
-  return Pixel;
+  // Far off, 2^63 - 0.5 rounds to 2^63, beyond 64 bits, so the step back comes first there.
+  if (!std::isless(std::fabs(Value), 0x1p62L)) return WholeToInt64(Whole - (Down - Up));
+  return WholeToInt64(Whole) - Down + Up;
 }
 
 // The pixel of the point (X, Y) of the function; nothing when either coordinate can't be one.
