@@ -1,8 +1,5 @@
-// The evaluator: computes a tree bottom-up, each operator node through its callback, and gives
-// every rejected operand and every run-time fault its place in the term.
-#include <cfenv>
-#include <cmath>
-
+// The evaluator: computes a tree bottom-up as its operators' callbacks would, node by node, and
+// gives every rejected operand and every run-time fault its place in the term.
 #include "faults.h"
 #include "in_place_operators.h"
 #include "norvex.h"

@@ -7,7 +7,6 @@
 #include "faults.h"
 #include "in_place_operators.h"
 #include "operator_library.h"
-#include "x87_math.h"
 
 namespace norvex {
 
