@@ -14,16 +14,11 @@ namespace norvex::bench {
 
 namespace {
 
-// The constant's record itself, as muparser gets the address of its variable.
-extended& ValueOf(TNorvex& Engine, const char* Name) {
-  return const_cast<TNorvexConstant&>(Engine.Constant(Engine.IndexOfConstant(Name))).Value;
-}
-
 void EvaluateNorvex(benchmark::State& State, const TExpression& Expression) {
   TNorvex Engine;
   Engine.AddExtendedFunctions();
   Engine.AddConstant("x", 0);
-  extended& X = ValueOf(Engine, "x");
+  extended& X = Engine.ConstantRecord("x").Value;
   TNorvexNode* Tree = Engine.Parse(Expression.Norvex);
   const std::vector<long double> Points = SamplePoints();
   for (auto _ : State) {

@@ -301,12 +301,12 @@ void Tfmain::DrawAxes(demo::TCanvas& Canvas, const demo::TPlotGeometry& Geometry
 void Tfmain::DrawGraph(demo::TCanvas& Canvas, const demo::TPlotGeometry& Geometry) {
   // A sample that can't be computed or placed cuts the line: the next good one starts anew.
   bool LineMode = false;
-  const std::string XName = "x";
+  norvex::TNorvexConstant& XRecord = PlotParser->ConstantRecord("x");
   const std::int64_t Last = demo::LastSampleIndex(FRange);
   for (std::int64_t Index = -Last; Index <= Last; ++Index) {
     try {
       const extended X = demo::SampleX(Index);
-      PlotParser->SetConstant(XName, X);
+      XRecord.Value = X;
       extended Y = 0;
       const std::optional<demo::TPixel> Pixel =
           PlotParser->TryEvaluate(PlotTree, Y) ? demo::SamplePixel(Geometry, X, Y) : std::nullopt;

@@ -85,9 +85,13 @@ void TNorvex::AddConstant(const std::string& Name, extended Value) {
 }
 
 void TNorvex::SetConstant(const std::string& Name, extended Value) {
+  ConstantRecord(Name).Value = Value;
+}
+
+TNorvexConstant& TNorvex::ConstantRecord(const std::string& Name) {
   const std::int32_t Index = FindConstant(Name);
   if (Index < 0) throw std::runtime_error("There is no constant named \"" + Name + "\".");
-  FConstants[Index]->Value = Value;
+  return *FConstants[Index];
 }
 
 std::int32_t TNorvex::FindName(const TNameIndex& Index, std::string_view Name) const {

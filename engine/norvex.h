@@ -107,6 +107,10 @@ class TNorvex {
                    std::int8_t Priority);
   void AddConstant(const std::string& Name, extended Value);
   void SetConstant(const std::string& Name, extended Value);  // unknown name: std::runtime_error
+  // The record of the constant Name, found once: writing its Value is the fast form of
+  // SetConstant, for a caller that changes one constant again and again (a plot's x). An unknown
+  // name raises what SetConstant raises. The record keeps its place for the engine's life.
+  TNorvexConstant& ConstantRecord(const std::string& Name);
   std::int32_t IndexOfOperator(const std::string& Name) const;
   std::int32_t IndexOfConstant(const std::string& Name) const;
   std::int32_t OperatorCount() const;

@@ -234,6 +234,41 @@ TEST_F(EngineTest, SetConstantOfAnUnknownNameThrowsAndChangesNothing) {
   EXPECT_EQ(Engine.ConstantCount(), 1);
 }
 
+TEST_F(EngineTest, ConstantRecordIsTheRecordATreeReads) {
+  Engine.AddConstant("x", 0);
+  TNorvexConstant& X = Engine.ConstantRecord("X");
+  EXPECT_EQ(&X, &Engine.Constant(Engine.IndexOfConstant("x")));
+  EXPECT_EQ(&Engine.ConstantRecord("pI"), &Engine.Constant(0));
+  TNorvexNode* Tree = Engine.Parse("x*2");
+  for (const extended Value : {3.0L, -0.25L, 1e300L}) {
+    X.Value = Value;
+    EXPECT_EQ(Engine.Evaluate(Tree), Value * 2);
+  }
+  Engine.FreeTree(Tree);
+}
+
+TEST_F(EngineTest, ConstantRecordOfAnUnknownNameRaisesWhatSetConstantRaises) {
+  Engine.SetError(5);
+  for (const std::string Name : {"Yy", "", "x "}) {
+    SCOPED_TRACE(Name);
+    std::string FromSet, FromRecord;
+    try {
+      Engine.SetConstant(Name, 1);
+    } catch (const std::runtime_error& Error) {
+      FromSet = Error.what();
+    }
+    try {
+      Engine.ConstantRecord(Name);
+    } catch (const std::runtime_error& Error) {
+      FromRecord = Error.what();
+      EXPECT_EQ(dynamic_cast<const ENorvexException*>(&Error), nullptr);
+    }
+    EXPECT_EQ(FromRecord, "There is no constant named \"" + Name + "\".");
+    EXPECT_EQ(FromRecord, FromSet);
+  }
+  EXPECT_EQ(Engine.ErrorCode(), 5);
+}
+
 TEST_F(EngineTest, SetErrorStoresTheStandardMessageOfCodesUpToSeven) {
   const char* const kMessages[] = {"",
                                    "unknown identifier",
