@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "norvex.h"
+#include "program.h"
 
 namespace norvex {
 
@@ -53,7 +54,7 @@ bool TNorvex::TNameEqual::operator()(std::string_view A, std::string_view B) con
   return true;
 }
 
-TNorvex::TNorvex() {
+TNorvex::TNorvex() : FPrograms(std::make_unique<TPrograms>()) {
   SetError(kErrorNone);
   SetErrorPosition(-1);
   SetErrorLength(0);
@@ -142,8 +143,15 @@ void TNorvex::RaiseFromState() const {
   throw ENorvexException(FErrorCode, FErrorPos, FErrorLen, FErrorMsg);
 }
 
+void TNorvex::SetCompileAfter(std::uint32_t Evaluations) { FPrograms->SetAfter(Evaluations); }
+
+void TNorvex::SetMachineCode(bool Allowed) { FPrograms->SetMachineCode(Allowed); }
+
 void TNorvex::FreeTree(TNorvexNode* Tree) {
   if (Tree == FLastTree) FLastTree = nullptr;
+  // A program of any tree rooted in a node freed here goes with it: a later tree may get the
+  // node's address.
+  const bool Programs = FPrograms->Holds();
   // Rotating left children up turns the tree into a chain along Right, so even a tree as deep as
   // the term is long is released without a stack.
   while (Tree) {
@@ -153,6 +161,7 @@ void TNorvex::FreeTree(TNorvexNode* Tree) {
       Tree = Left;
     } else {
       TNorvexNode* Right = Tree->Right;
+      if (Programs) FPrograms->Forget(Tree);
       delete Tree;
       Tree = Right;
     }

@@ -1,8 +1,12 @@
 // The evaluator: computes a tree bottom-up as its operators' callbacks would, node by node, and
 // gives every rejected operand and every run-time fault its place in the term.
+#include <algorithm>
+#include <optional>
+
 #include "faults.h"
 #include "in_place_operators.h"
 #include "norvex.h"
+#include "program.h"
 
 namespace norvex {
 
@@ -291,9 +295,26 @@ TNorvex::TWalk TNorvex::Walk(const TNorvexNode* Node, bool& Careful, extended& V
 }
 
 bool TNorvex::TryEvaluate(TNorvexNode* Tree, extended& Value) {
+  return EvaluateWith(Tree ? FPrograms->For(Tree) : nullptr, Tree, Value);
+}
+
+// One evaluation by the tree's program when it has one; node by node when there is none or the
+// program leaves the decision to it.
+bool TNorvex::EvaluateWith(TProgram* Program, TNorvexNode* Tree, extended& Value) {
   if (!Tree) {
     Value = 0;
     return true;
+  }
+  if (Program) {
+    TProgram::TOutcome Ran;
+    if (Program->CallsBack()) {
+      const TProgramPin Pin(*FPrograms, *Program);
+      Ran = Program->Run(*this, Value);
+    } else {
+      Ran = Program->Run(*this, Value);
+    }
+    if (Ran != TProgram::TOutcome::Unsure) return Ran == TProgram::TOutcome::Done;
+    faults::Clear();
   }
   TWalk Outcome = Run(Tree, false, Value);
   if (Outcome == TWalk::Restart) {
@@ -302,6 +323,30 @@ bool TNorvex::TryEvaluate(TNorvexNode* Tree, extended& Value) {
     Outcome = Run(Tree, true, Value);
   }
   return Outcome == TWalk::Done;
+}
+
+std::size_t TNorvex::TryEvaluateMany(TNorvexNode* Tree, TNorvexConstant& Variable,
+                                     const extended* Values, extended* Results,
+                                     std::uint8_t* Codes, std::size_t Count) {
+  TProgram* Program = Tree ? FPrograms->For(Tree, static_cast<std::uint32_t>(std::min<std::size_t>(Count, UINT32_MAX))) : nullptr;
+  std::optional<TProgramPin> Pin;
+  if (Program && Program->CallsBack()) Pin.emplace(*FPrograms, *Program);
+  std::size_t Succeeded = 0;
+  for (std::size_t Point = 0; Point < Count; ++Point) {
+    if (Program && Program->IsMachineCode()) {
+      const std::size_t Stop = Program->RunMany(Variable, Values, Results, Codes, Point, Count);
+      Succeeded += Stop - Point;
+      if ((Point = Stop) == Count) break;
+    }
+    // A point the program did not settle, or every point when it runs no machine code.
+    Variable.Value = Values[Point];
+    extended Value = 0;
+    const bool Done = EvaluateWith(Program, Tree, Value);
+    Results[Point] = Done ? Value : 0;
+    Codes[Point] = Done ? std::uint8_t{0} : FErrorCode;
+    Succeeded += Done;
+  }
+  return Succeeded;
 }
 
 extended TNorvex::Evaluate(TNorvexNode* Tree) {

@@ -9,9 +9,11 @@
 // which operands it may hide one of.
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 #include "elementary.h"
 #include "faults.h"
@@ -265,5 +267,14 @@ inline bool Compute(TNorvexSides Present, extended L, extended R, extended& Resu
   return library::QuickValues<TOperation<Op>::Check, TOperation<Op>::Message, TOperation<Op>::Body>(
       Present, L, R, Result, Why);
 }
+
+// Compute for an opcode known only at run time, indexed by the opcode less one.
+using TComputeFunc = bool (*)(TNorvexSides Present, extended L, extended R, extended& Result,
+                              TNorvex::TRejection& Why, bool& MayHide, bool& LibraryRan);
+template <std::size_t... Below>
+constexpr std::array<TComputeFunc, sizeof...(Below)> ComputeTable(std::index_sequence<Below...>) {
+  return {&Compute<static_cast<TOpcode>(Below + 1)>...};
+}
+inline constexpr auto kCompute = ComputeTable(std::make_index_sequence<kHypotenuse>());
 
 }  // namespace norvex::in_place

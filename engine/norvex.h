@@ -6,6 +6,7 @@
 // the term it is about, so an application can select it where the user typed it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -24,6 +25,8 @@ namespace norvex {
 namespace library {
 struct TRegistrar;
 }
+class TProgram;
+class TPrograms;
 
 using extended = long double;  // 80-bit x87 extended
 static_assert(std::numeric_limits<extended>::digits == 64,
@@ -131,10 +134,25 @@ class TNorvex {
   void FreeTree(TNorvexNode* Tree);
   void FreeLastTree();
 
+  // A tree is not to be changed after Parse: one evaluated again and again is compiled (see
+  // SetCompileAfter), and its program is kept until FreeTree.
   TNorvexNode* Parse(const std::string& Term);
   extended Evaluate(TNorvexNode* Tree);
   bool TryEvaluate(TNorvexNode* Tree, extended& Value);  // Evaluate without throwing
+  // For each i: Variable.Value = Values[i], then TryEvaluate(Tree) into Results[i] (0 where it
+  // failed), and Codes[i] the error code (0 where it succeeded). Returns how many succeeded.
+  // Afterwards Variable and the error state are what those TryEvaluate calls in order leave.
+  std::size_t TryEvaluateMany(TNorvexNode* Tree, TNorvexConstant& Variable, const extended* Values,
+                              extended* Results, std::uint8_t* Codes, std::size_t Count);
   std::string TermToText(TNorvexNode* Tree) const;
+
+  // A tree evaluated this often (3 at first; 0: never) is compiled into a flat program that
+  // computes the same results and errors faster; the environment variable NORVEX_COMPILE_AFTER
+  // gives the starting value. On x86-64 a program runs as machine code unless SetMachineCode
+  // (false) or NORVEX_MACHINE_CODE=0 turns that off, or the system allows no executable memory;
+  // an interpreter then runs it. Either call forgets the programs made so far.
+  void SetCompileAfter(std::uint32_t Evaluations);
+  void SetMachineCode(bool Allowed);
 
   void AddStandardOperators();
   void AddExtendedFunctions();  // also reseeds the process-wide random generator
@@ -216,8 +234,12 @@ class TNorvex {
   std::int32_t FErrorLen = 0;
   std::string FErrorMsg;
   TNorvexNode* FLastTree = nullptr;
+  std::unique_ptr<TPrograms> FPrograms;
+
+  bool EvaluateWith(TProgram* Program, TNorvexNode* Tree, extended& Value);
 
   friend class TParser;
+  friend class TProgram;
   friend struct library::TRegistrar;
 };
 

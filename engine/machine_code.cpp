@@ -1,0 +1,333 @@
+// The translation of a program into x87 machine code, and its runs.
+#include "machine_code.h"
+
+#include <xbyak/xbyak.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <exception>
+#include <list>
+
+#include "in_place_operators.h"
+#include "program.h"
+
+namespace norvex {
+
+namespace {
+
+// What a run of machine code keeps in memory, on the call stack of each run.
+struct TFrame {
+  extended Operands[2];  // of the operator called, or of the one that declined
+  extended Spill[8];     // the values waiting under a call, top first
+  extended Kept;         // a call's result while they come back
+  extended* Variable;  // the value of the constant the points go to
+  std::uint32_t Mxcsr;
+  std::uint32_t Stop;
+  std::uint8_t Declined;  // the quick form just called declined or threw
+};
+
+using TEntry = std::size_t (*)(TFrame* Frame, const extended* Values, extended* Results,
+                               std::uint8_t* Codes, std::size_t From, std::size_t Count);
+
+constexpr int kFaultFlags = faults::kFaultFlags;  // the same bits in the x87 status and MXCSR
+constexpr int kX87Registers = 8;
+
+// A quick form called from machine code, which no exception may cross.
+extended CallQuick(TFrame* Frame, TNorvex::TQuickFunc Quick, std::uint32_t Present) noexcept {
+  TNorvex::TRejection Why;
+  try {
+    const extended Result = Quick(static_cast<TNorvexSides>(Present), Frame->Operands, Why);
+    Frame->Declined = Why.Code != 0;
+    return Result;
+  } catch (...) {
+    Frame->Declined = 1;  // node-by-node evaluation finds out what it was
+    return 0;
+  }
+}
+
+// The operators computed by their own instructions, when their operands are as the term needs.
+bool ComputedByInstruction(const TInstruction& Step) {
+  using namespace in_place;
+  auto Fits = [&](library::TCheck Check) { return !library::OperandsMissing(Check, Step.Present); };
+  if (Step.Kind != TInstruction::kInPlace) return false;
+  switch (Step.Opcode) {
+    case kPlus: return Fits(TOperation<kPlus>::Check);
+    case kMinus: return Fits(TOperation<kMinus>::Check);
+    case kTimes: return Fits(TOperation<kTimes>::Check);
+    case kDivide: return Fits(TOperation<kDivide>::Check);
+    case kSquareRoot: return Fits(TOperation<kSquareRoot>::Check);
+    case kAbsolute: return Fits(TOperation<kAbsolute>::Check);
+    default: return false;
+  }
+}
+
+}  // namespace
+
+class TMachineEmitter : public Xbyak::CodeGenerator {
+ public:
+  TMachineEmitter(std::size_t Size, const std::vector<TInstruction>& Code)
+      : Xbyak::CodeGenerator(Size, Xbyak::DontSetProtectRWE), FCode(Code) {}
+
+  // False when the program needs more x87 registers than there are.
+  bool Emit() {
+    Many = getCurr<TEntry>();
+    if (!EmitFunction(true)) return false;
+    Single = getCurr<TEntry>();
+    return EmitFunction(false);
+  }
+
+  TEntry Many = nullptr, Single = nullptr;
+
+ private:
+  using Reg64 = Xbyak::Reg64;
+
+  // Where a run leaves the code when an operator declines: the operands go to the frame.
+  struct TStub {
+    Xbyak::Label Label;
+    std::uint32_t Index;
+    int Stores;  // operands still on the x87 stack, right then left
+    int Pops;    // further values to drop
+  };
+
+  // fld and fstp of an 80-bit value at [Base + Disp], which xbyak does not offer.
+  void Extended(int Extension, const Reg64& Base, std::int32_t Disp) {
+    if (Base.getIdx() >= 8) db(0x41);  // REX.B
+    db(0xDB);
+    db(0x80 | (Extension << 3) | (Base.getIdx() & 7));  // [Base + disp32]
+    if ((Base.getIdx() & 7) == 4) db(0x24);              // rsp and r12 need a SIB byte
+    dd(static_cast<std::uint32_t>(Disp));
+  }
+  void Load(const Reg64& Base, std::int32_t Disp) { Extended(5, Base, Disp); }
+  void Store(const Reg64& Base, std::int32_t Disp) { Extended(7, Base, Disp); }
+  void LoadFrom(const extended* Address) {
+    mov(rax, reinterpret_cast<std::uintptr_t>(Address));
+    Load(rax, 0);
+  }
+
+  bool Push(int Count = 1) {
+    FDepth += Count;
+    return FDepth <= kX87Registers;
+  }
+
+  void LoadLeaf(const TInstruction& Step) {
+    const bool Number = Step.Node->Constant == nullptr;
+    if (Number && *Step.Leaf == 0 && !std::signbit(*Step.Leaf)) return fldz();
+    if (Number && *Step.Leaf == 1) return fld1();
+    LoadFrom(Step.Leaf);
+  }
+
+  TStub& Stub(std::uint32_t Index, int Stores, int Pops) {
+    FStubs.push_back({Xbyak::Label(), Index, Stores, Pops});
+    return FStubs.back();
+  }
+
+  // Leaves the code unless Right (st0) is neither 0 nor a NaN; or, for the square root, unless it
+  // is at least 0.
+  void CheckRight(std::uint8_t Opcode, std::uint32_t Index, bool LeftOnStack) {
+    fldz();
+    fucomip(st0, st1);
+    TStub& Out = Stub(Index, LeftOnStack ? 2 : 1, FDepth - (LeftOnStack ? 2 : 1));
+    if (Opcode == in_place::kDivide) {
+      jz(Out.Label, T_NEAR);
+    } else {
+      ja(Out.Label, T_NEAR);
+      jp(Out.Label, T_NEAR);
+    }
+  }
+
+  bool EmitInstruction(const TInstruction& Step, std::uint32_t Index) {
+    using namespace in_place;
+    const bool LeftOnStack = Step.Leaf == nullptr;
+    const std::uint8_t Op = Step.Opcode;
+    if (Op == kDivide || Op == kSquareRoot) {
+      if (!Push()) return false;  // the 0 compared with
+      --FDepth;
+      CheckRight(Op, Index, LeftOnStack);
+    }
+    if (Op == kSquareRoot || Op == kAbsolute) {
+      Op == kSquareRoot ? fsqrt() : fabs();
+      if (LeftOnStack) {
+        fstp(st1);  // the left operand is not used
+        --FDepth;
+      }
+      return true;
+    }
+    if (LeftOnStack) {  // left in st1, right in st0
+      switch (Op) {
+        case kPlus: faddp(st1); break;
+        case kMinus: fsubp(st1); break;
+        case kTimes: fmulp(st1); break;
+        default: fdivp(st1); break;
+      }
+      --FDepth;
+      return true;
+    }
+    if (!Push()) return false;  // left in st0, right in st1
+    LoadFrom(Step.Leaf);
+    switch (Op) {
+      case kPlus: faddp(st1); break;
+      case kMinus: fsubrp(st1); break;
+      case kTimes: fmulp(st1); break;
+      default: fdivrp(st1); break;
+    }
+    --FDepth;
+    return true;
+  }
+
+  // The operands to the frame, every other value waiting too; the quick form; the values back.
+  void EmitCall(const TInstruction& Step, std::uint32_t Index) {
+    Store(rbx, offsetof(TFrame, Operands) + sizeof(extended));
+    --FDepth;
+    if (Step.Leaf) {
+      LoadFrom(Step.Leaf);
+    }
+    Store(rbx, offsetof(TFrame, Operands));
+    if (!Step.Leaf) --FDepth;
+    const int Waiting = FDepth;
+    for (int I = 0; I < Waiting; ++I)
+      Store(rbx, static_cast<std::int32_t>(offsetof(TFrame, Spill) + I * sizeof(extended)));
+    mov(rdi, rbx);
+    mov(rsi, reinterpret_cast<std::uintptr_t>(Step.Quick));
+    mov(edx, Step.Present);
+    mov(rax, reinterpret_cast<std::uintptr_t>(&CallQuick));
+    call(rax);
+    cmp(byte[rbx + offsetof(TFrame, Declined)], 0);
+    jne(Stub(Index, 0, 1).Label, T_NEAR);  // the result dropped
+    if (Waiting > 0) {
+      Store(rbx, offsetof(TFrame, Kept));
+      for (int I = Waiting - 1; I >= 0; --I)
+        Load(rbx, static_cast<std::int32_t>(offsetof(TFrame, Spill) + I * sizeof(extended)));
+      Load(rbx, offsetof(TFrame, Kept));
+    }
+    FDepth = Waiting + 1;
+    FCalls = true;
+  }
+
+  bool EmitBody() {
+    FDepth = 0;
+    for (std::uint32_t Index = 0; Index < FCode.size(); ++Index) {
+      const TInstruction& Step = FCode[Index];
+      if (Step.Kind == TInstruction::kPush) {
+        if (!Push()) return false;
+        LoadLeaf(Step);
+      } else if (ComputedByInstruction(Step)) {
+        if (!EmitInstruction(Step, Index)) return false;
+      } else {
+        if (Step.Leaf && !Push()) return false;
+        if (Step.Leaf) --FDepth;
+        EmitCall(Step, Index);
+      }
+    }
+    return FDepth == 1;
+  }
+
+  // Arguments: the frame, the values, the results, the codes, the first index and the count;
+  // returns the index it stopped at. Single evaluates once, into the first result.
+  bool EmitFunction(bool ManyPoints) {
+    FStubs.clear();
+    for (const Reg64& Saved : {rbx, rbp, r12, r13, r14, r15}) push(Saved);
+    sub(rsp, 8);  // calls need the stack aligned to 16
+    mov(rbx, rdi);
+    mov(r14, rsi);
+    mov(r15, rdx);
+    mov(rbp, rcx);
+    mov(r12, r8);
+    mov(r13, r9);
+    Xbyak::Label Loop, Finished, Return, Fault;
+    cmp(r12, r13);
+    jae(Finished, T_NEAR);
+    L(Loop);
+    if (ManyPoints) {  // the point's value into the variable
+      mov(rax, r12);
+      shl(rax, 4);
+      add(rax, r14);
+      Load(rax, 0);
+      mov(rax, ptr[rbx + offsetof(TFrame, Variable)]);
+      Store(rax, 0);
+    }
+    if (!EmitBody()) return false;
+    fnstsw(ax);
+    test(al, kFaultFlags);
+    jnz(Fault, T_NEAR);
+    if (FCalls) {  // the C library computes in SSE
+      stmxcsr(ptr[rbx + offsetof(TFrame, Mxcsr)]);
+      test(byte[rbx + offsetof(TFrame, Mxcsr)], kFaultFlags);
+      jnz(Fault, T_NEAR);
+    }
+    mov(rax, r12);
+    shl(rax, 4);
+    add(rax, r15);
+    Store(rax, 0);
+    if (ManyPoints) mov(byte[rbp + r12], 0);
+    inc(r12);
+    cmp(r12, r13);
+    jb(Loop, T_NEAR);
+    L(Finished);
+    mov(dword[rbx + offsetof(TFrame, Stop)], TMachineCode::kDone);
+    L(Return);
+    mov(rax, r12);
+    add(rsp, 8);
+    for (const Reg64& Saved : {r15, r14, r13, r12, rbp, rbx}) pop(Saved);
+    ret();
+    L(Fault);
+    fstp(st0);
+    mov(dword[rbx + offsetof(TFrame, Stop)], TMachineCode::kFault);
+    jmp(Return, T_NEAR);
+    for (TStub& Out : FStubs) {
+      L(Out.Label);
+      if (Out.Stores >= 1) Store(rbx, offsetof(TFrame, Operands) + sizeof(extended));
+      if (Out.Stores >= 2) Store(rbx, offsetof(TFrame, Operands));
+      for (int I = 0; I < Out.Pops; ++I) fstp(st0);
+      mov(dword[rbx + offsetof(TFrame, Stop)], Out.Index);
+      jmp(Return, T_NEAR);
+    }
+    return true;
+  }
+
+  const std::vector<TInstruction>& FCode;
+  std::list<TStub> FStubs;  // labels must keep their place
+  int FDepth = 0;
+  bool FCalls = false;
+};
+
+std::unique_ptr<TMachineCode> TMachineCode::Translate(const std::vector<TInstruction>& Code) {
+  constexpr std::size_t kBytesPerInstruction = 160;  // twice: one function for one point, one for many
+  constexpr std::size_t kPage = 4096;
+  const std::size_t Size = (Code.size() * kBytesPerInstruction + 2 * kPage) / kPage * kPage;
+  try {
+    auto Emitter = std::make_unique<TMachineEmitter>(Size, Code);
+    if (!Emitter->Emit()) return nullptr;
+    Emitter->setProtectModeRE();  // written while writable, run while executable, never both
+    std::unique_ptr<TMachineCode> Machine(new TMachineCode);
+    Machine->FEmitter = std::move(Emitter);
+    return Machine;
+  } catch (const std::exception&) {  // no executable memory, or the code did not fit
+    return nullptr;
+  }
+}
+
+TMachineCode::~TMachineCode() = default;
+
+std::uint32_t TMachineCode::Run(extended& Value, extended* Operands) const {
+  TFrame Frame;
+  Frame.Stop = kDone;
+  FEmitter->Single(&Frame, nullptr, &Value, nullptr, 0, 1);
+  if (Frame.Stop < kFault) std::copy_n(Frame.Operands, 2, Operands);
+  return Frame.Stop;
+}
+
+std::size_t TMachineCode::RunMany(TNorvexConstant& Variable, const extended* Values,
+                                  extended* Results, std::uint8_t* Codes, std::size_t From,
+                                  std::size_t Count, std::uint32_t& Stop,
+                                  extended* Operands) const {
+  TFrame Frame;
+  Frame.Variable = &Variable.Value;
+  Frame.Stop = kDone;
+  const std::size_t At = FEmitter->Many(&Frame, Values, Results, Codes, From, Count);
+  Stop = Frame.Stop;
+  if (Stop < kFault) std::copy_n(Frame.Operands, 2, Operands);
+  return At;
+}
+
+}  // namespace norvex

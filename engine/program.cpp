@@ -1,0 +1,242 @@
+// Compiling a tree into a flat program, the interpreter that runs it, and the engine's programs.
+#include "program.h"
+
+#include <cstdlib>
+#include <exception>
+#include <string>
+
+#include "faults.h"
+#include "in_place_operators.h"
+#include "machine_code.h"
+
+namespace norvex {
+
+namespace {
+
+// A program's stack lives on the call stack of each run, so that a callback can evaluate on the
+// same engine while it runs; deeper trees are evaluated node by node.
+constexpr std::size_t kDeepest = 128;
+// Beyond this many nodes a program would not stay in the caches that make it fast.
+constexpr std::size_t kLargest = 4096;
+
+const extended* LeafValue(const TNorvexNode& Leaf) {
+  return Leaf.Constant ? &Leaf.Constant->Value : &Leaf.Value;
+}
+
+TNorvexSides PresentSides(const TNorvexNode& Node) {
+  return static_cast<TNorvexSides>((Node.Left->Present ? kLeftSide : 0) |
+                                   (Node.Right->Present ? kRightSide : 0));
+}
+
+}  // namespace
+
+TInstruction TProgram::OperatorStep(const TNorvexNode& Node, bool LateLeft) {
+  const auto& Record = static_cast<const TNorvex::TOperatorRecord&>(*Node.Op);
+  const TInstruction::TKind Kind = Record.Opcode != in_place::kCalled ? TInstruction::kInPlace
+                                   : Record.Quick                    ? TInstruction::kQuick
+                                                                     : TInstruction::kCallback;
+  return {Kind, Record.Opcode, PresentSides(Node), LateLeft ? LeafValue(*Node.Left) : nullptr,
+          &Node, Record.Quick};
+}
+
+// The nodes in the order node-by-node evaluation meets them: left operand, right operand,
+// operator. With LateLeaves, a left operand that is a leaf is read when its operator runs, which
+// keeps a chain such as 1+2+3+4 one value deep; only a callback could tell the difference.
+bool TProgram::Emit(const TNorvexNode& Tree, bool LateLeaves) {
+  struct TVisit {
+    const TNorvexNode* Node;
+    bool OperandsDone;
+  };
+  std::vector<TVisit> Waiting{{&Tree, false}};
+  std::size_t Depth = 0;
+  while (!Waiting.empty()) {
+    const TVisit Visit = Waiting.back();
+    Waiting.pop_back();
+    const TNorvexNode& Node = *Visit.Node;
+    if (Node.Kind != kOperatorNode) {
+      FCode.push_back({TInstruction::kPush, 0, kNoSide, LeafValue(Node), &Node, nullptr});
+      if (++Depth > kDeepest) return false;
+    } else if (Visit.OperandsDone) {
+      const bool LateLeft = LateLeaves && Node.Left->Kind != kOperatorNode;
+      FCode.push_back(OperatorStep(Node, LateLeft));
+      Depth -= LateLeft ? 0 : 1;
+      FCallsBack |= FCode.back().Kind == TInstruction::kCallback;
+    } else {
+      Waiting.push_back({&Node, true});
+      Waiting.push_back({Node.Right, false});
+      if (!(LateLeaves && Node.Left->Kind != kOperatorNode)) Waiting.push_back({Node.Left, false});
+    }
+    if (FCode.size() + Waiting.size() > kLargest) return false;
+  }
+  return true;
+}
+
+std::unique_ptr<TProgram> TProgram::Compile(const TNorvexNode& Tree, bool MachineCode) {
+  if (Tree.Kind != kOperatorNode) return nullptr;
+  std::unique_ptr<TProgram> Program(new TProgram);
+  // A first pass finds out whether callbacks run; they see the constants change in term order.
+  if (!Program->Emit(Tree, false)) return nullptr;
+  if (!Program->FCallsBack) {
+    Program->FCode.clear();
+    Program->Emit(Tree, true);
+  }
+  if (MachineCode && !Program->FCallsBack) Program->FMachine = TMachineCode::Translate(Program->FCode);
+  return Program;
+}
+
+TProgram::~TProgram() = default;
+
+TProgram::TOutcome TProgram::Run(TNorvex& Engine, extended& Value) {
+  if (!FMachine) return Interpret(Engine, Value);
+  extended Operands[2];
+  const std::uint32_t Stop = FMachine->Run(Value, Operands);
+  return Stop == TMachineCode::kDone ? TOutcome::Done : AfterMachineStop(Engine, Stop, Operands);
+}
+
+std::size_t TProgram::RunMany(TNorvexConstant& Variable, const extended* Values,
+                              extended* Results, std::uint8_t* Codes, std::size_t From,
+                              std::size_t Count) {
+  std::uint32_t Stop = TMachineCode::kDone;
+  extended Operands[2];
+  return FMachine->RunMany(Variable, Values, Results, Codes, From, Count, Stop, Operands);
+}
+
+// Where machine code stopped: a rejection, settled as node-by-node evaluation would settle it,
+// or a fault, which node-by-node evaluation finds.
+TProgram::TOutcome TProgram::AfterMachineStop(TNorvex& Engine, std::uint32_t Stop,
+                                              extended* Operands) const {
+  if (Stop == TMachineCode::kFault) return TOutcome::Unsure;
+  const TInstruction& Step = FCode[Stop];
+  if (Step.Leaf) Operands[0] = *Step.Leaf;
+  TNorvex::TRejection Why;
+  const TNorvex::TQuickFunc Quick =
+      static_cast<const TNorvex::TOperatorRecord&>(*Step.Node->Op).Quick;
+  try {
+    Quick(Step.Present, Operands, Why);
+  } catch (const std::exception&) {
+    return TOutcome::Unsure;
+  }
+  if (Why.Code == 0 || faults::Raised()) return TOutcome::Unsure;
+  Engine.RecordRejection(*Step.Node, Why.Code, Why.Msg, Why.Side);
+  return TOutcome::Failed;
+}
+
+// The rules of node-by-node evaluation (evaluator.cpp) over the flat program.
+TProgram::TOutcome TProgram::Interpret(TNorvex& Engine, extended& Value) const {
+  extended Stack[kDeepest];
+  std::size_t Top = 0;
+  bool Careful = false, MayHide = false, LibraryRan = false;
+  for (const TInstruction& Step : FCode) {
+    if (Step.Kind == TInstruction::kPush) {
+      Stack[Top++] = *Step.Leaf;
+      continue;
+    }
+    const extended Right = Stack[--Top];
+    const extended Left = Step.Leaf ? *Step.Leaf : Stack[--Top];
+    extended& Result = Stack[Top++];
+    const extended Operands[2] = {Left, Right};
+    if (Careful) {
+      if (!Engine.Apply(*Step.Node, Operands, Result)) return TOutcome::Failed;
+      continue;
+    }
+    TNorvex::TRejection Why;
+    switch (Step.Kind) {
+      case TInstruction::kInPlace:
+        if (in_place::kCompute[Step.Opcode - 1](Step.Present, Left, Right, Result, Why, MayHide,
+                                                LibraryRan))
+          continue;
+        break;
+      case TInstruction::kQuick:
+        LibraryRan = true;
+        try {
+          Result = Step.Quick(Step.Present, Operands, Why);
+        } catch (const std::exception&) {
+          return TOutcome::Unsure;
+        }
+        if (Why.Code == 0) continue;
+        break;
+      case TInstruction::kCallback:
+        // From here on every node is checked on its own, and nothing is done twice.
+        if (faults::Raised()) return TOutcome::Unsure;
+        Careful = true;
+        if (!Engine.Apply(*Step.Node, Operands, Result)) return TOutcome::Failed;
+        continue;
+      case TInstruction::kPush: break;
+    }
+    if (faults::Raised(LibraryRan)) return TOutcome::Unsure;
+    Engine.RecordRejection(*Step.Node, Why.Code, Why.Msg, Why.Side);
+    return TOutcome::Failed;
+  }
+  const extended Result = Top == 1 ? Stack[0] : 0;  // a program ends with its one value
+  const bool Unsure = LibraryRan || MayHide || !in_place::IsFinite(Result);
+  if (!Careful && Unsure && faults::Raised(LibraryRan)) return TOutcome::Unsure;
+  Value = Result;
+  return TOutcome::Done;
+}
+
+namespace {
+
+// NORVEX_COMPILE_AFTER=N compiles a tree at its Nth evaluation (0: never);
+// NORVEX_MACHINE_CODE=0 runs programs in the interpreter.
+std::uint32_t AfterFromEnvironment() {
+  const char* Text = std::getenv("NORVEX_COMPILE_AFTER");
+  if (!Text || !*Text) return TPrograms::kDefaultAfter;
+  char* End = nullptr;
+  const unsigned long Value = std::strtoul(Text, &End, 10);
+  return *End == 0 && Value <= UINT32_MAX ? static_cast<std::uint32_t>(Value)
+                                          : TPrograms::kDefaultAfter;
+}
+
+bool MachineCodeFromEnvironment() {
+  const char* Text = std::getenv("NORVEX_MACHINE_CODE");
+  return !(Text && std::string(Text) == "0");
+}
+
+}  // namespace
+
+TPrograms::TPrograms()
+    : FAfter(AfterFromEnvironment()), FMachineCode(MachineCodeFromEnvironment()) {}
+
+TProgram* TPrograms::Count(TSlot& Slot, std::uint32_t Evaluations) {
+  if (Slot.Refused || FAfter == 0) return nullptr;
+  Slot.Evaluations = Evaluations >= FAfter - Slot.Evaluations ? FAfter : Slot.Evaluations + Evaluations;
+  if (Slot.Evaluations < FAfter) return nullptr;
+  Slot.Program = TProgram::Compile(*Slot.Tree, FMachineCode);
+  Slot.Refused = !Slot.Program;
+  return Slot.Program.get();
+}
+
+TProgram* TPrograms::Admit(const TNorvexNode* Tree, std::uint32_t Evaluations) {
+  TSlot& Slot = FSlots[FNextVictim];
+  FNextVictim = (FNextVictim + 1) % FSlots.size();
+  Drop(Slot);
+  Slot.Tree = Tree;
+  FHolding = true;
+  return Count(Slot, Evaluations);
+}
+
+void TPrograms::Drop(TSlot& Slot) {
+  if (Slot.Program && Slot.Program->Pins > 0) FRetired.push_back(std::move(Slot.Program));
+  Slot = TSlot{};
+}
+
+void TPrograms::DropAll() {
+  for (TSlot& Slot : FSlots) Drop(Slot);
+  FHolding = false;
+}
+
+void TPrograms::ReleaseRetired() {
+  std::erase_if(FRetired, [](const std::unique_ptr<TProgram>& Program) { return Program->Pins == 0; });
+}
+
+void TPrograms::SetAfter(std::uint32_t Evaluations) {
+  DropAll();
+  FAfter = Evaluations;
+}
+
+void TPrograms::SetMachineCode(bool Allowed) {
+  DropAll();
+  FMachineCode = Allowed;
+}
+
+}  // namespace norvex

@@ -1,0 +1,141 @@
+// A tree evaluated again and again runs as a flat program: its nodes in postfix order, each leaf
+// a reference to the value it reads, the engine's own operators in place or through their quick
+// forms, an application's callbacks through their records. On x86-64 the program also becomes x87
+// machine code (machine_code.h), unless that is turned off or executable memory can't be had;
+// the interpreter here then runs the same program.
+//
+// A program gives exactly what node-by-node evaluation gives, or leaves the decision to it: it
+// settles a success, and a rejection with no fault flag raised; for a fault, or an operator whose
+// quick form threw, it answers Unsure before any callback with side effects ran, and the careful
+// node-by-node pass then finds the error from scratch.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "norvex.h"
+
+namespace norvex {
+
+class TMachineCode;
+
+// One step of a program.
+struct TInstruction {
+  enum TKind : std::uint8_t {
+    kPush,      // the value at Leaf onto the stack
+    kInPlace,   // an operator computed in place (Opcode)
+    kQuick,     // a built-in operator's quick form
+    kCallback,  // a callback without a quick form: an application's, or one with side effects
+  };
+  TKind Kind;
+  std::uint8_t Opcode;
+  TNorvexSides Present;     // an operator's operands written in the term
+  const extended* Leaf;     // kPush: the value; an operator: its left leaf when read late, else null
+  const TNorvexNode* Node;  // an operator's node: its record and its positions in the term
+  TNorvex::TQuickFunc Quick;  // kQuick
+};
+
+class TProgram {
+ public:
+  enum class TOutcome : std::uint8_t { Done, Failed, Unsure };
+
+  // Null for a tree that is a single leaf, or too large or too deep for a program.
+  static std::unique_ptr<TProgram> Compile(const TNorvexNode& Tree, bool MachineCode);
+  ~TProgram();
+
+  TOutcome Run(TNorvex& Engine, extended& Value);
+  // Machine code only: gives Variable each of Values from index From on and evaluates, until a
+  // point does not succeed; returns its index, Count when every point succeeded. Results and
+  // Codes of the points done are filled. Nothing of the point stopped at is done.
+  std::size_t RunMany(TNorvexConstant& Variable, const extended* Values,
+                      extended* Results, std::uint8_t* Codes, std::size_t From, std::size_t Count);
+
+  // Whether a callback that may reenter the engine runs in it.
+  bool CallsBack() const { return FCallsBack; }
+  bool IsMachineCode() const { return FMachine != nullptr; }
+  const std::vector<TInstruction>& Code() const { return FCode; }
+
+  // Runs of this program under way; while there are any, it is not destroyed.
+  int Pins = 0;
+
+ private:
+  TProgram() = default;
+  static TInstruction OperatorStep(const TNorvexNode& Node, bool LateLeft);
+  bool Emit(const TNorvexNode& Tree, bool LateLeaves);
+  TOutcome Interpret(TNorvex& Engine, extended& Value) const;
+  TOutcome AfterMachineStop(TNorvex& Engine, std::uint32_t Stop, extended* Operands) const;
+
+  std::vector<TInstruction> FCode;
+  bool FCallsBack = false;
+  std::unique_ptr<TMachineCode> FMachine;
+};
+
+// The programs of the last few trees an engine evaluated, found by comparing the tree's address.
+// A tree is compiled at its evaluation number After, as evaluating it that often shows it will be
+// evaluated again; a tree evaluated once (a calculator's) is never compiled.
+class TPrograms {
+ public:
+  static constexpr std::uint32_t kDefaultAfter = 3;
+  TPrograms();
+
+  // Tree's program, counting Evaluations more of it; null while it is not (or can't be) compiled.
+  TProgram* For(const TNorvexNode* Tree, std::uint32_t Evaluations = 1) {
+    for (TSlot& Slot : FSlots)
+      if (Slot.Tree == Tree) return Slot.Program ? Slot.Program.get() : Count(Slot, Evaluations);
+    return Admit(Tree, Evaluations);
+  }
+  // A node is freed: a program of a tree rooted there goes.
+  void Forget(const TNorvexNode* Node) {
+    for (TSlot& Slot : FSlots)
+      if (Slot.Tree == Node) Drop(Slot);
+  }
+  bool Holds() const { return FHolding; }
+  // Destroys the programs given up while they ran, once no run of them is left.
+  void ReleaseRetired();
+
+  void SetAfter(std::uint32_t Evaluations);
+  void SetMachineCode(bool Allowed);
+  bool MachineCode() const { return FMachineCode; }
+
+ private:
+  struct TSlot {
+    const TNorvexNode* Tree = nullptr;
+    std::uint32_t Evaluations = 0;
+    bool Refused = false;  // can't be compiled: not tried again
+    std::unique_ptr<TProgram> Program;
+  };
+  TProgram* Count(TSlot& Slot, std::uint32_t Evaluations);
+  TProgram* Admit(const TNorvexNode* Tree, std::uint32_t Evaluations);
+  void Drop(TSlot& Slot);
+  void DropAll();
+
+  std::array<TSlot, 4> FSlots;
+  std::size_t FNextVictim = 0;
+  bool FHolding = false;  // some slot names a tree
+  std::vector<std::unique_ptr<TProgram>> FRetired;
+  std::uint32_t FAfter = kDefaultAfter;
+  bool FMachineCode = true;
+};
+
+// Keeps a program alive while it runs, for a callback that frees trees or evaluates others.
+class TProgramPin {
+ public:
+  TProgramPin(TPrograms& Programs, TProgram& Program) : FPrograms(Programs), FProgram(Program) {
+    ++FProgram.Pins;
+  }
+  ~TProgramPin() {
+    --FProgram.Pins;
+    FPrograms.ReleaseRetired();
+  }
+  TProgramPin(const TProgramPin&) = delete;
+  TProgramPin& operator=(const TProgramPin&) = delete;
+
+ private:
+  TPrograms& FPrograms;
+  TProgram& FProgram;
+};
+
+}  // namespace norvex
