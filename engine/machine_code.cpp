@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <exception>
+#include <limits>
 #include <list>
 
 #include "in_place_operators.h"
@@ -24,7 +25,11 @@ struct TFrame {
   extended* Variable;  // the value of the constant the points go to
   std::uint32_t Mxcsr;
   std::uint32_t Stop;
-  std::uint8_t Declined;  // the quick form just called declined or threw
+  std::uint8_t Declined;  // the operator just called declined or threw
+  // Of the point under way, as node-by-node evaluation keeps them: its flags are read only when
+  // the result is not finite, an operator may have hidden a fault, or the C library ran.
+  bool MayHide;
+  bool LibraryRan;
 };
 
 using TEntry = std::size_t (*)(TFrame* Frame, const extended* Values, extended* Results,
@@ -32,10 +37,13 @@ using TEntry = std::size_t (*)(TFrame* Frame, const extended* Values, extended* 
 
 constexpr int kFaultFlags = faults::kFaultFlags;  // the same bits in the x87 status and MXCSR
 constexpr int kX87Registers = 8;
+// Loaded as a float: an 80-bit load of the largest finite value is slow.
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
 // A quick form called from machine code, which no exception may cross.
 extended CallQuick(TFrame* Frame, TNorvex::TQuickFunc Quick, std::uint32_t Present) noexcept {
   TNorvex::TRejection Why;
+  Frame->LibraryRan = true;
   try {
     const extended Result = Quick(static_cast<TNorvexSides>(Present), Frame->Operands, Why);
     Frame->Declined = Why.Code != 0;
@@ -44,6 +52,17 @@ extended CallQuick(TFrame* Frame, TNorvex::TQuickFunc Quick, std::uint32_t Prese
     Frame->Declined = 1;  // node-by-node evaluation finds out what it was
     return 0;
   }
+}
+
+// An operator the evaluator computes in place, as it computes it.
+extended CallInPlace(TFrame* Frame, std::uint32_t Opcode, std::uint32_t Present) noexcept {
+  TNorvex::TRejection Why;
+  extended Result = 0;
+  Frame->Declined = !in_place::kCompute[Opcode - 1](static_cast<TNorvexSides>(Present),
+                                                    Frame->Operands[0], Frame->Operands[1],
+                                                    Result, Why, Frame->MayHide,
+                                                    Frame->LibraryRan);
+  return Result;
 }
 
 // The operators computed by their own instructions, when their operands are as the term needs.
@@ -136,15 +155,33 @@ class TMachineEmitter : public Xbyak::CodeGenerator {
     }
   }
 
+  // Sets MayHide when st0 is not finite.
+  void MarkNotFinite() {
+    fld(st0);
+    fabs();
+    LoadInfinity();
+    fucomip(st0, st1);
+    fstp(st0);
+    setbe(al);
+    or_(byte[rbx + offsetof(TFrame, MayHide)], al);
+  }
+
+  void LoadInfinity() {
+    mov(rax, reinterpret_cast<std::uintptr_t>(&kInfinity));
+    fld(dword[rax]);
+  }
+
   bool EmitInstruction(const TInstruction& Step, std::uint32_t Index) {
     using namespace in_place;
     const bool LeftOnStack = Step.Leaf == nullptr;
     const std::uint8_t Op = Step.Opcode;
     if (Op == kDivide || Op == kSquareRoot) {
-      if (!Push()) return false;  // the 0 compared with
-      --FDepth;
+      if (!Push(2)) return false;  // what it is compared with
+      FDepth -= 2;
       CheckRight(Op, Index, LeftOnStack);
     }
+    static_assert(TOperation<kDivide>::Hides == THides::RightNotFinite);
+    if (Op == kDivide) MarkNotFinite();
     if (Op == kSquareRoot || Op == kAbsolute) {
       Op == kSquareRoot ? fsqrt() : fabs();
       if (LeftOnStack) {
@@ -188,9 +225,14 @@ class TMachineEmitter : public Xbyak::CodeGenerator {
     for (int I = 0; I < Waiting; ++I)
       Store(rbx, static_cast<std::int32_t>(offsetof(TFrame, Spill) + I * sizeof(extended)));
     mov(rdi, rbx);
-    mov(rsi, reinterpret_cast<std::uintptr_t>(Step.Quick));
+    if (Step.Kind == TInstruction::kInPlace) {
+      mov(esi, Step.Opcode);
+      mov(rax, reinterpret_cast<std::uintptr_t>(&CallInPlace));
+    } else {
+      mov(rsi, reinterpret_cast<std::uintptr_t>(Step.Quick));
+      mov(rax, reinterpret_cast<std::uintptr_t>(&CallQuick));
+    }
     mov(edx, Step.Present);
-    mov(rax, reinterpret_cast<std::uintptr_t>(&CallQuick));
     call(rax);
     cmp(byte[rbx + offsetof(TFrame, Declined)], 0);
     jne(Stub(Index, 0, 1).Label, T_NEAR);  // the result dropped
@@ -201,7 +243,34 @@ class TMachineEmitter : public Xbyak::CodeGenerator {
       Load(rbx, offsetof(TFrame, Kept));
     }
     FDepth = Waiting + 1;
-    FCalls = true;
+  }
+
+  // The flags are read as node-by-node evaluation reads them (evaluator.cpp).
+  void EmitFlagCheck(Xbyak::Label& Fault) {
+    Xbyak::Label Read, Sure;
+    if (!Push(2)) {  // no room to compare: read them
+      jmp(Read, T_NEAR);
+    } else {
+      FDepth -= 2;
+      fld(st0);
+      fabs();
+      LoadInfinity();
+      fucomip(st0, st1);
+      fstp(st0);
+      jbe(Read, T_NEAR);  // not finite
+    }
+    cmp(word[rbx + offsetof(TFrame, MayHide)], 0);
+    je(Sure, T_NEAR);
+    L(Read);
+    fnstsw(ax);
+    test(al, kFaultFlags);
+    jnz(Fault, T_NEAR);
+    cmp(byte[rbx + offsetof(TFrame, LibraryRan)], 0);
+    je(Sure, T_NEAR);
+    stmxcsr(ptr[rbx + offsetof(TFrame, Mxcsr)]);  // the C library computes in SSE
+    test(byte[rbx + offsetof(TFrame, Mxcsr)], kFaultFlags);
+    jnz(Fault, T_NEAR);
+    L(Sure);
   }
 
   bool EmitBody() {
@@ -246,15 +315,10 @@ class TMachineEmitter : public Xbyak::CodeGenerator {
       mov(rax, ptr[rbx + offsetof(TFrame, Variable)]);
       Store(rax, 0);
     }
+    mov(word[rbx + offsetof(TFrame, MayHide)], 0);  // and LibraryRan
+    static_assert(offsetof(TFrame, LibraryRan) == offsetof(TFrame, MayHide) + 1);
     if (!EmitBody()) return false;
-    fnstsw(ax);
-    test(al, kFaultFlags);
-    jnz(Fault, T_NEAR);
-    if (FCalls) {  // the C library computes in SSE
-      stmxcsr(ptr[rbx + offsetof(TFrame, Mxcsr)]);
-      test(byte[rbx + offsetof(TFrame, Mxcsr)], kFaultFlags);
-      jnz(Fault, T_NEAR);
-    }
+    EmitFlagCheck(Fault);
     mov(rax, r12);
     shl(rax, 4);
     add(rax, r15);
@@ -288,7 +352,6 @@ class TMachineEmitter : public Xbyak::CodeGenerator {
   const std::vector<TInstruction>& FCode;
   std::list<TStub> FStubs;  // labels must keep their place
   int FDepth = 0;
-  bool FCalls = false;
 };
 
 std::unique_ptr<TMachineCode> TMachineCode::Translate(const std::vector<TInstruction>& Code) {
