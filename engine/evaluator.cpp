@@ -326,9 +326,12 @@ bool TNorvex::EvaluateWith(TProgram* Program, TNorvexNode* Tree, extended& Value
 }
 
 std::size_t TNorvex::TryEvaluateMany(TNorvexNode* Tree, TNorvexConstant& Variable,
-                                     const extended* Values, extended* Results,
-                                     std::uint8_t* Codes, std::size_t Count) {
-  TProgram* Program = Tree ? FPrograms->For(Tree, static_cast<std::uint32_t>(std::min<std::size_t>(Count, UINT32_MAX))) : nullptr;
+                                     const extended* Values, extended* Results, std::uint8_t* Codes,
+                                     std::size_t Count) {
+  TProgram* Program =
+      Tree ? FPrograms->For(Tree,
+                            static_cast<std::uint32_t>(std::min<std::size_t>(Count, UINT32_MAX)))
+           : nullptr;
   std::optional<TProgramPin> Pin;
   if (Program && Program->CallsBack()) Pin.emplace(*FPrograms, *Program);
   std::size_t Succeeded = 0;

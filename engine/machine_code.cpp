@@ -22,7 +22,7 @@ struct TFrame {
   extended Operands[2];  // of the operator called, or of the one that declined
   extended Spill[8];     // the values waiting under a call, top first
   extended Kept;         // a call's result while they come back
-  extended* Variable;  // the value of the constant the points go to
+  extended* Variable;    // the value of the constant the points go to
   std::uint32_t Mxcsr;
   std::uint32_t Stop;
   std::uint8_t Declined;  // the operator just called declined or threw
@@ -59,9 +59,8 @@ extended CallInPlace(TFrame* Frame, std::uint32_t Opcode, std::uint32_t Present)
   TNorvex::TRejection Why;
   extended Result = 0;
   Frame->Declined = !in_place::kCompute[Opcode - 1](static_cast<TNorvexSides>(Present),
-                                                    Frame->Operands[0], Frame->Operands[1],
-                                                    Result, Why, Frame->MayHide,
-                                                    Frame->LibraryRan);
+                                                    Frame->Operands[0], Frame->Operands[1], Result,
+                                                    Why, Frame->MayHide, Frame->LibraryRan);
   return Result;
 }
 
@@ -114,7 +113,7 @@ class TMachineEmitter : public Xbyak::CodeGenerator {
     if (Base.getIdx() >= 8) db(0x41);  // REX.B
     db(0xDB);
     db(0x80 | (Extension << 3) | (Base.getIdx() & 7));  // [Base + disp32]
-    if ((Base.getIdx() & 7) == 4) db(0x24);              // rsp and r12 need a SIB byte
+    if ((Base.getIdx() & 7) == 4) db(0x24);             // rsp and r12 need a SIB byte
     dd(static_cast<std::uint32_t>(Disp));
   }
   void Load(const Reg64& Base, std::int32_t Disp) { Extended(5, Base, Disp); }
@@ -355,7 +354,8 @@ class TMachineEmitter : public Xbyak::CodeGenerator {
 };
 
 std::unique_ptr<TMachineCode> TMachineCode::Translate(const std::vector<TInstruction>& Code) {
-  constexpr std::size_t kBytesPerInstruction = 160;  // twice: one function for one point, one for many
+  constexpr std::size_t kBytesPerInstruction =
+      160;  // twice: one function for one point, one for many
   constexpr std::size_t kPage = 4096;
   const std::size_t Size = (Code.size() * kBytesPerInstruction + 2 * kPage) / kPage * kPage;
   try {

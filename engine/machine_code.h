@@ -31,8 +31,8 @@ class TMachineCode {
   std::uint32_t Run(extended& Value, extended* Operands) const;
   // From index From on, until a point stops (its index returned, Count when none did).
   std::size_t RunMany(TNorvexConstant& Variable, const extended* Values, extended* Results,
-                      std::uint8_t* Codes, std::size_t From, std::size_t Count,
-                      std::uint32_t& Stop, extended* Operands) const;
+                      std::uint8_t* Codes, std::size_t From, std::size_t Count, std::uint32_t& Stop,
+                      extended* Operands) const;
 
  private:
   TMachineCode() = default;

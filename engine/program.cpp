@@ -33,9 +33,9 @@ TNorvexSides PresentSides(const TNorvexNode& Node) {
 TInstruction TProgram::OperatorStep(const TNorvexNode& Node, bool LateLeft) {
   const auto& Record = static_cast<const TNorvex::TOperatorRecord&>(*Node.Op);
   const TInstruction::TKind Kind = Record.Opcode != in_place::kCalled ? TInstruction::kInPlace
-                                   : Record.Quick                    ? TInstruction::kQuick
-                                                                     : TInstruction::kCallback;
-  return {Kind, Record.Opcode, PresentSides(Node), LateLeft ? LeafValue(*Node.Left) : nullptr,
+                                   : Record.Quick                     ? TInstruction::kQuick
+                                                                      : TInstruction::kCallback;
+  return {Kind,  Record.Opcode, PresentSides(Node), LateLeft ? LeafValue(*Node.Left) : nullptr,
           &Node, Record.Quick};
 }
 
@@ -80,7 +80,8 @@ std::unique_ptr<TProgram> TProgram::Compile(const TNorvexNode& Tree, bool Machin
     Program->FCode.clear();
     Program->Emit(Tree, true);
   }
-  if (MachineCode && !Program->FCallsBack) Program->FMachine = TMachineCode::Translate(Program->FCode);
+  if (MachineCode && !Program->FCallsBack)
+    Program->FMachine = TMachineCode::Translate(Program->FCode);
   return Program;
 }
 
@@ -93,9 +94,8 @@ TProgram::TOutcome TProgram::Run(TNorvex& Engine, extended& Value) {
   return Stop == TMachineCode::kDone ? TOutcome::Done : AfterMachineStop(Engine, Stop, Operands);
 }
 
-std::size_t TProgram::RunMany(TNorvexConstant& Variable, const extended* Values,
-                              extended* Results, std::uint8_t* Codes, std::size_t From,
-                              std::size_t Count) {
+std::size_t TProgram::RunMany(TNorvexConstant& Variable, const extended* Values, extended* Results,
+                              std::uint8_t* Codes, std::size_t From, std::size_t Count) {
   std::uint32_t Stop = TMachineCode::kDone;
   extended Operands[2];
   return FMachine->RunMany(Variable, Values, Results, Codes, From, Count, Stop, Operands);
@@ -199,7 +199,8 @@ TPrograms::TPrograms()
 
 TProgram* TPrograms::Count(TSlot& Slot, std::uint32_t Evaluations) {
   if (Slot.Refused || FAfter == 0) return nullptr;
-  Slot.Evaluations = Evaluations >= FAfter - Slot.Evaluations ? FAfter : Slot.Evaluations + Evaluations;
+  Slot.Evaluations =
+      Evaluations >= FAfter - Slot.Evaluations ? FAfter : Slot.Evaluations + Evaluations;
   if (Slot.Evaluations < FAfter) return nullptr;
   Slot.Program = TProgram::Compile(*Slot.Tree, FMachineCode);
   Slot.Refused = !Slot.Program;
@@ -226,7 +227,8 @@ void TPrograms::DropAll() {
 }
 
 void TPrograms::ReleaseRetired() {
-  std::erase_if(FRetired, [](const std::unique_ptr<TProgram>& Program) { return Program->Pins == 0; });
+  std::erase_if(FRetired,
+                [](const std::unique_ptr<TProgram>& Program) { return Program->Pins == 0; });
 }
 
 void TPrograms::SetAfter(std::uint32_t Evaluations) {

@@ -32,9 +32,9 @@ struct TInstruction {
   };
   TKind Kind;
   std::uint8_t Opcode;
-  TNorvexSides Present;     // an operator's operands written in the term
-  const extended* Leaf;     // kPush: the value; an operator: its left leaf when read late, else null
-  const TNorvexNode* Node;  // an operator's node: its record and its positions in the term
+  TNorvexSides Present;  // an operator's operands written in the term
+  const extended* Leaf;  // kPush: the value; an operator: its left leaf when read late, else null
+  const TNorvexNode* Node;    // an operator's node: its record and its positions in the term
   TNorvex::TQuickFunc Quick;  // kQuick
 };
 
@@ -50,8 +50,8 @@ class TProgram {
   // Machine code only: gives Variable each of Values from index From on and evaluates, until a
   // point does not succeed; returns its index, Count when every point succeeded. Results and
   // Codes of the points done are filled. Nothing of the point stopped at is done.
-  std::size_t RunMany(TNorvexConstant& Variable, const extended* Values,
-                      extended* Results, std::uint8_t* Codes, std::size_t From, std::size_t Count);
+  std::size_t RunMany(TNorvexConstant& Variable, const extended* Values, extended* Results,
+                      std::uint8_t* Codes, std::size_t From, std::size_t Count);
 
   // Whether a callback that may reenter the engine runs in it.
   bool CallsBack() const { return FCallsBack; }

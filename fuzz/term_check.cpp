@@ -297,23 +297,71 @@ void TTermCheck::CheckParsed(const std::string& Term, TNorvexNode* Tree) {
   }
 }
 
+// How the engine evaluates: node by node, as a program in the interpreter, as machine code.
+struct TEvaluator {
+  const char* Name;
+  std::uint32_t CompileAfter;
+  bool MachineCode;
+};
+constexpr TEvaluator kEvaluators[] = {
+    {"node by node", 0, true}, {"interpreted program", 1, false}, {"machine code", 1, true}};
+
 void TTermCheck::CheckEvaluations(const std::string& Term, TNorvexNode* Tree) {
-  for (std::size_t I = 0; I < std::size(kValuesOfX); ++I) {
-    const std::string AtX = " at x = " + FormatNumber(kValuesOfX[I]);
-    try {
-      FEngine.SetConstant("x", kValuesOfX[I]);
-    } catch (...) {
-      throw TViolation{"SetConstant lost the constant x"};
+  std::vector<TOutcome> First;  // of the first evaluator, at each value of x
+  for (const TEvaluator& Evaluator : kEvaluators) {
+    FEngine.SetCompileAfter(Evaluator.CompileAfter);
+    FEngine.SetMachineCode(Evaluator.MachineCode);
+    const std::string By = std::string(" evaluated ") + Evaluator.Name;
+    for (std::size_t I = 0; I < std::size(kValuesOfX); ++I) {
+      const std::string AtX = " at x = " + FormatNumber(kValuesOfX[I]) + By;
+      try {
+        FEngine.SetConstant("x", kValuesOfX[I]);
+      } catch (...) {
+        throw TViolation{"SetConstant lost the constant x"};
+      }
+      const TOutcome Thrown = EvaluateOnce(Term, Tree, true, false);
+      const TOutcome Returned = EvaluateOnce(Term, Tree, false, false);
+      Require(Thrown == Returned, "Evaluate and TryEvaluate disagree" + AtX);
+      if (First.size() < std::size(kValuesOfX)) First.push_back(Thrown);
+      Require(Thrown == First[I], "not the outcome of node-by-node evaluation" + AtX);
+      if (I > 0) continue;
+      Require(EvaluateOnce(Term, Tree, true, true) == Thrown,
+              "a fault flag left set before Evaluate changed its outcome" + AtX);
+      Require(EvaluateOnce(Term, Tree, false, true) == Thrown,
+              "a fault flag left set before TryEvaluate changed its outcome" + AtX);
     }
-    const TOutcome Thrown = EvaluateOnce(Term, Tree, true, false);
-    const TOutcome Returned = EvaluateOnce(Term, Tree, false, false);
-    Require(Thrown == Returned, "Evaluate and TryEvaluate disagree" + AtX);
-    if (I > 0) continue;
-    Require(EvaluateOnce(Term, Tree, true, true) == Thrown,
-            "a fault flag left set before Evaluate changed its outcome" + AtX);
-    Require(EvaluateOnce(Term, Tree, false, true) == Thrown,
-            "a fault flag left set before TryEvaluate changed its outcome" + AtX);
+    CheckManyPoints(Tree, First, By);
   }
+}
+
+// TryEvaluateMany over the values of x gives each point's outcome, and leaves x and the error
+// state as the last evaluation of one point left them. Not for a term that draws "random", whose
+// points each began with the same seed.
+void TTermCheck::CheckManyPoints(TNorvexNode* Tree, const std::vector<TOutcome>& Points,
+                                 const std::string& By) {
+  for (const TOutcome& Point : Points)
+    if (Point.SeedAfter != kSeed) return;
+  constexpr std::size_t kCount = std::size(kValuesOfX);
+  extended Results[kCount];
+  std::uint8_t Codes[kCount];
+  TNorvexConstant& X = FEngine.ConstantRecord("x");
+  std::size_t Succeeded = 0;
+  for (const TOutcome& Point : Points) Succeeded += !Point.Failed;
+  SetRandomSeed(kSeed);
+  const TErrorState Before = StateOf(FEngine);
+  Require(FEngine.TryEvaluateMany(Tree, X, kValuesOfX, Results, Codes, kCount) == Succeeded,
+          "TryEvaluateMany counts other successes" + By);
+  for (std::size_t I = 0; I < kCount; ++I) {
+    const std::string AtX = " at x = " + FormatNumber(kValuesOfX[I]) + By;
+    Require(Codes[I] == Points[I].Error.Code, "TryEvaluateMany gives another code" + AtX);
+    Require(SameValue(Results[I], Points[I].Value), "TryEvaluateMany gives another value" + AtX);
+  }
+  Require(X.Value == kValuesOfX[kCount - 1], "TryEvaluateMany leaves x at another value" + By);
+  TErrorState Last = Before;
+  for (const TOutcome& Point : Points)
+    if (Point.Failed) Last = Point.Error;
+  Require(StateOf(FEngine) == Last, "TryEvaluateMany leaves another error state" + By);
+  Require(PendingFaults() == 0, "a fault flag is still set after TryEvaluateMany" + By);
 }
 
 TTermCheck::TOutcome TTermCheck::EvaluateOnce(const std::string& Term, TNorvexNode* Tree,

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "norvex.h"
 
@@ -17,7 +18,8 @@ class TTermCheck {
   TTermCheck();
 
   // Parses Term (a short one also with the step-by-step reference parser, which must agree),
-  // evaluates it at a few values of x through Evaluate and TryEvaluate, renders and frees it,
+  // evaluates it at a few values of x through Evaluate, TryEvaluate and TryEvaluateMany, node by
+  // node, as an interpreted program and as machine code, which must agree; renders and frees it,
   // then makes sure the engine still computes 1+2. Empty when every invariant held, otherwise
   // what broke first.
   std::string FirstViolation(std::string_view Term);
@@ -29,6 +31,8 @@ class TTermCheck {
   TParsed ParseChecked(const std::string& Term);
   void CheckParsed(const std::string& Term, TNorvexNode* Tree);
   void CheckEvaluations(const std::string& Term, TNorvexNode* Tree);
+  void CheckManyPoints(TNorvexNode* Tree, const std::vector<TOutcome>& Points,
+                       const std::string& By);
   TOutcome EvaluateOnce(const std::string& Term, TNorvexNode* Tree, bool Throwing,
                         bool FlagsLeftSet);
   void CheckRendering(TNorvexNode* Tree);

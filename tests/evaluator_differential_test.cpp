@@ -1,6 +1,7 @@
 // The engine's evaluation, which runs quick forms and tests the fault flags once, against plain
 // node-by-node evaluation through the callbacks over many random terms: the same value or the
-// same error, and the same draws of "random".
+// same error, and the same draws of "random". The engine evaluates every term three ways: node by
+// node, as a compiled program in the interpreter, and as machine code.
 #include <gtest/gtest.h>
 
 #include <cfenv>
@@ -73,6 +74,15 @@ TResult EngineOutcome(TNorvex& Engine, TNorvexNode* Tree) {
   return {true, 0, Engine.ErrorCode(), Engine.ErrorPos(), Engine.ErrorLen(), Engine.ErrorMsg()};
 }
 
+// How the engine evaluates: the settings that choose it, and its name in a failure.
+struct TEvaluator {
+  const char* Name;
+  std::uint32_t CompileAfter;
+  bool MachineCode;
+};
+constexpr TEvaluator kEvaluators[] = {
+    {"node by node", 0, true}, {"interpreted program", 1, false}, {"machine code", 1, true}};
+
 // An application's callback: no quick form, so evaluation checks every node after it alone.
 extended Twice(TNorvexSides, std::uint8_t&, std::string&, extended, extended Right, TNorvexSides&) {
   return 2 * Right;
@@ -108,20 +118,25 @@ TEST(EvaluatorDifferentialTest, QuickEvaluationAgreesWithNodeByNodeEvaluation) {
     SetRandomSeed(static_cast<std::uint32_t>(Case));
     const TResult Expected = ReferenceOutcome(Tree);
     const std::uint32_t SeedAfterReference = RandomSeed();
-    SetRandomSeed(static_cast<std::uint32_t>(Case));
-    const TResult Actual = EngineOutcome(Engine, Tree);
-    Engine.FreeTree(Tree);
-    ASSERT_EQ(Actual.Failed, Expected.Failed);
-    ASSERT_EQ(RandomSeed(), SeedAfterReference);
-    if (Expected.Failed) {
-      ASSERT_EQ(Actual.Code, Expected.Code);
-      ASSERT_EQ(Actual.Pos, Expected.Pos);
-      ASSERT_EQ(Actual.Len, Expected.Len);
-      ASSERT_EQ(Actual.Msg, Expected.Msg);
-    } else {
-      ASSERT_TRUE(Actual.Value == Expected.Value ||
-                  (Actual.Value != Actual.Value && Expected.Value != Expected.Value));
+    for (const TEvaluator& Evaluator : kEvaluators) {
+      SCOPED_TRACE(Evaluator.Name);
+      Engine.SetCompileAfter(Evaluator.CompileAfter);
+      Engine.SetMachineCode(Evaluator.MachineCode);
+      SetRandomSeed(static_cast<std::uint32_t>(Case));
+      const TResult Actual = EngineOutcome(Engine, Tree);
+      ASSERT_EQ(Actual.Failed, Expected.Failed);
+      ASSERT_EQ(RandomSeed(), SeedAfterReference);
+      if (Expected.Failed) {
+        ASSERT_EQ(Actual.Code, Expected.Code);
+        ASSERT_EQ(Actual.Pos, Expected.Pos);
+        ASSERT_EQ(Actual.Len, Expected.Len);
+        ASSERT_EQ(Actual.Msg, Expected.Msg);
+      } else {
+        ASSERT_TRUE(Actual.Value == Expected.Value ||
+                    (Actual.Value != Actual.Value && Expected.Value != Expected.Value));
+      }
     }
+    Engine.FreeTree(Tree);
     ++Evaluated;
     Failed += Expected.Failed;
   }
