@@ -15,6 +15,8 @@
 #include <QStyleOption>
 #include <QTabWidget>
 #include <QTextCursor>
+#include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
@@ -34,11 +36,45 @@
 using norvex::ENorvexException;
 using norvex::extended;
 using norvex::TNorvex;
+using norvex::TNorvexConstant;
 using norvex::TNorvexNode;
 
 Tfmain* fmain = nullptr;
 std::unique_ptr<TNorvex> CalcParser;
 std::unique_ptr<TNorvex> PlotParser;
+
+namespace {
+
+// The plot computes its samples a stretch at a time, which bounds the memory of a wide range.
+constexpr std::int64_t kPlotStretch = 4096;
+
+// The samples of one stretch: x, y, and 0 where y could be computed.
+struct TPlotSamples {
+  explicit TPlotSamples(std::size_t Count) : X(Count), Y(Count), Codes(Count) {}
+  std::vector<extended> X, Y;
+  std::vector<std::uint8_t> Codes;
+};
+
+// All at once; should that raise, one by one, so that a sample that raises only fails itself.
+void EvaluateSamples(TNorvex& Engine, TNorvexNode* Tree, TPlotSamples& Samples, std::size_t Count) {
+  TNorvexConstant& X = Engine.ConstantRecord("x");
+  try {
+    Engine.TryEvaluateMany(Tree, X, Samples.X.data(), Samples.Y.data(), Samples.Codes.data(),
+                           Count);
+    return;
+  } catch (...) {
+  }
+  for (std::size_t I = 0; I < Count; ++I) {
+    try {
+      X.Value = Samples.X[I];
+      Samples.Codes[I] = Engine.TryEvaluate(Tree, Samples.Y[I]) ? 0 : Engine.ErrorCode();
+    } catch (...) {
+      Samples.Codes[I] = norvex::kErrorRuntimeFault;
+    }
+  }
+}
+
+}  // namespace
 TNorvexNode* PlotTree = nullptr;
 
 namespace {
@@ -301,15 +337,16 @@ void Tfmain::DrawAxes(demo::TCanvas& Canvas, const demo::TPlotGeometry& Geometry
 void Tfmain::DrawGraph(demo::TCanvas& Canvas, const demo::TPlotGeometry& Geometry) {
   // A sample that can't be computed or placed cuts the line: the next good one starts anew.
   bool LineMode = false;
-  norvex::TNorvexConstant& XRecord = PlotParser->ConstantRecord("x");
   const std::int64_t Last = demo::LastSampleIndex(FRange);
-  for (std::int64_t Index = -Last; Index <= Last; ++Index) {
-    try {
-      const extended X = demo::SampleX(Index);
-      XRecord.Value = X;
-      extended Y = 0;
+  TPlotSamples Samples(static_cast<std::size_t>(std::min(kPlotStretch, 2 * Last + 1)));
+  for (std::int64_t First = -Last; First <= Last; First += kPlotStretch) {
+    const auto Count = static_cast<std::size_t>(std::min(kPlotStretch, Last - First + 1));
+    for (std::size_t I = 0; I < Count; ++I) Samples.X[I] = demo::SampleX(First + I);
+    EvaluateSamples(*PlotParser, PlotTree, Samples, Count);
+    for (std::size_t I = 0; I < Count; ++I) {
       const std::optional<demo::TPixel> Pixel =
-          PlotParser->TryEvaluate(PlotTree, Y) ? demo::SamplePixel(Geometry, X, Y) : std::nullopt;
+          Samples.Codes[I] == 0 ? demo::SamplePixel(Geometry, Samples.X[I], Samples.Y[I])
+                                : std::nullopt;
       if (!Pixel) {
         LineMode = false;
       } else if (LineMode) {
@@ -318,9 +355,6 @@ void Tfmain::DrawGraph(demo::TCanvas& Canvas, const demo::TPlotGeometry& Geometr
         Canvas.MoveTo(Pixel->X, Pixel->Y);
         LineMode = true;
       }
-    } catch (...) {
-      // Whatever went wrong with one sample only cuts the line; the paint goes on.
-      LineMode = false;
     }
   }
 }
