@@ -198,7 +198,11 @@ class TNorvex {
     bool RightDone;
     extended Operands[2];  // left and right, filled in as they are done
   };
-  std::vector<TEvalFrame> FEvalStack;
+  // A callback may evaluate on this engine again, so each level of nesting has a stack of its own.
+  std::vector<TEvalFrame>& EvalStack();
+  class TNesting;
+  std::vector<std::unique_ptr<std::vector<TEvalFrame>>> FEvalStacks;
+  std::size_t FEvalDepth = 0;  // evaluations under way
   bool FLibraryRan = false;    // a quick form not computed in place ran
   bool FMayHideFault = false;  // an operator computed in place may have hidden a fault
 
