@@ -277,12 +277,25 @@ TEST_F(ApplicationEnvironment, GivesTheDefaultResultsAndHandsTheSettingsBack) {
   }
 }
 
-TEST_F(ApplicationEnvironment, LeavesNoFlagOfItsOwnInTheDefault) {
-  for (const std::string& Term : kTerms) {
-    SCOPED_TRACE(Term.substr(0, 40));
-    const TEnvironment Before = Environment();
-    Outcome(Engine, Term, false);
-    EXPECT_EQ(Environment(), Before);
+// Where the caller's environment is the engine's own, the engine adds no fault flag and takes
+// none of the caller's flags away; inexact, underflow and denormal operand are its arithmetic's.
+TEST_F(ApplicationEnvironment, AddsNoFaultFlagAndKeepsTheCallersFlags) {
+  constexpr std::uint16_t kFaults = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+  for (const int Preset : {0, FE_INEXACT, FE_INEXACT | FE_UNDERFLOW}) {
+    for (const std::string& Term : kTerms) {
+      SCOPED_TRACE(Term.substr(0, 40) + ", flags raised before: " + std::to_string(Preset));
+      std::fesetenv(FE_DFL_ENV);
+      std::feraiseexcept(Preset);
+      const TEnvironment Before = Environment();
+      Outcome(Engine, Term, false);
+      const TEnvironment After = Environment();
+      EXPECT_EQ(After.X87Control, Before.X87Control);
+      EXPECT_EQ(After.Mxcsr & ~0x3Fu, Before.Mxcsr & ~0x3Fu);
+      EXPECT_EQ(After.X87Flags & Before.X87Flags, Before.X87Flags);
+      EXPECT_EQ(After.Mxcsr & Before.Mxcsr & 0x3F, Before.Mxcsr & 0x3F);
+      EXPECT_EQ(After.X87Flags & kFaults, 0);
+      EXPECT_EQ(After.Mxcsr & kFaults, 0u);
+    }
   }
 }
 
