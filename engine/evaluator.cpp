@@ -329,13 +329,21 @@ bool TNorvex::TryEvaluate(TNorvexNode* Tree, extended& Value) {
   }
   const fpenv::TGuard Environment;
   const TNesting Nesting(*this);
-  TWalk Outcome = Run(Tree, false, Value);
-  if (Outcome == TWalk::Restart) {
-    // A flag the application left set, or a fault of a quick form: find which, node by node.
+  try {
+    TWalk Outcome = Run(Tree, false, Value);
+    if (Outcome == TWalk::Restart) {
+      // A fault of a quick form, or one that an operator computed in place may have hidden:
+      // find which, node by node.
+      faults::Clear();
+      Outcome = Run(Tree, true, Value);
+    }
+    return Outcome == TWalk::Done;
+  } catch (...) {
+    // An application's exception of its own kind passes through, without the fault flags that
+    // came before it.
     faults::Clear();
-    Outcome = Run(Tree, true, Value);
+    throw;
   }
-  return Outcome == TWalk::Done;
 }
 
 extended TNorvex::Evaluate(TNorvexNode* Tree) {

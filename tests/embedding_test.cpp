@@ -78,6 +78,13 @@ extended Sideline(TNorvexSides, std::uint8_t&, std::string&, extended, extended 
   return Rendered && Evaluated ? Value + Right : -1;
 }
 
+// Overflows, then throws what is no std::exception.
+extended Bails(TNorvexSides, std::uint8_t&, std::string&, extended, extended, TNorvexSides&) {
+  volatile extended Huge = LDBL_MAX;
+  Huge = Huge * Huge;
+  throw 42;
+}
+
 class ReentrantCallback : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -297,6 +304,18 @@ TEST_F(ApplicationEnvironment, AddsNoFaultFlagAndKeepsTheCallersFlags) {
       EXPECT_EQ(After.Mxcsr & kFaults, 0u);
     }
   }
+}
+
+TEST_F(ApplicationEnvironment, AnExceptionOfTheApplicationsOwnPassesWithoutFaultFlags) {
+  Engine.AddOperator("bails", Bails, kRightSide, 4);
+  TNorvexNode* Tree = Engine.Parse("1 + bails 2");
+  for (const bool Throwing : {false, true}) {
+    extended Value = 0;
+    EXPECT_THROW(Throwing ? Value = Engine.Evaluate(Tree) : Engine.TryEvaluate(Tree, Value), int);
+    EXPECT_EQ(fuzz::PendingFaults(), 0);
+    EXPECT_EQ(Engine.ErrorCode(), 0);
+  }
+  Engine.FreeTree(Tree);
 }
 
 // --- The README's example, word for word
