@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "faults.h"
+#include "fp_environment.h"
 #include "in_place_operators.h"
 #include "norvex.h"
 #include "program.h"
@@ -246,35 +247,66 @@ extended TNorvex::Recurse(const TNorvexNode& Node, int Depth, bool& Careful, TWa
   return Combine(Node, Left, Right, Careful, Outcome);
 }
 
+// One evaluation's share of the engine. The marks of an evaluation that a callback interrupts to
+// evaluate again are handed back to it as they were.
+class TNorvex::TNesting {
+ public:
+  explicit TNesting(TNorvex& Engine)
+      : FEngine(Engine), FLibraryRan(Engine.FLibraryRan), FMayHideFault(Engine.FMayHideFault) {
+    ++Engine.FEvalDepth;
+  }
+  ~TNesting() {
+    --FEngine.FEvalDepth;
+    FEngine.FLibraryRan = FLibraryRan;
+    FEngine.FMayHideFault = FMayHideFault;
+  }
+  TNesting(const TNesting&) = delete;
+  TNesting& operator=(const TNesting&) = delete;
+
+ private:
+  TNorvex& FEngine;
+  bool FLibraryRan;
+  bool FMayHideFault;
+};
+
+// The heap stack of the evaluation under way. An inner evaluation may add stacks to the pool,
+// but the one handed out here stays where it is.
+std::vector<TNorvex::TEvalFrame>& TNorvex::EvalStack() {
+  while (FEvalStacks.size() < FEvalDepth)
+    FEvalStacks.push_back(std::make_unique<std::vector<TEvalFrame>>());
+  return *FEvalStacks[FEvalDepth - 1];
+}
+
 // Trees of any depth, with the operators waiting on a stack on the heap.
 TNorvex::TWalk TNorvex::Walk(const TNorvexNode* Node, bool& Careful, extended& Value) {
-  FEvalStack.clear();
+  std::vector<TEvalFrame>& Stack = EvalStack();
+  Stack.clear();
   extended Root = 0;
   // Where the value of a finished node goes: into the operands of the operator below it.
   auto Slot = [&](std::size_t Below) -> extended& {
     if (Below == 0) return Root;
-    TEvalFrame& Waiting = FEvalStack[Below - 1];
+    TEvalFrame& Waiting = Stack[Below - 1];
     return Waiting.Operands[Waiting.RightDone];
   };
   TWalk Outcome = TWalk::Done;
   while (true) {
     // Down the left operands to a leaf, then up through every operator whose right operand
     // is done; the right operand of the first one still waiting is next.
-    for (; Node->Kind == kOperatorNode; Node = Node->Left) FEvalStack.push_back({Node, false, {}});
-    Slot(FEvalStack.size()) = LeafValue(*Node);
-    while (!FEvalStack.empty() && FEvalStack.back().RightDone) {
-      const std::size_t Top = FEvalStack.size() - 1;
-      const TEvalFrame& Frame = FEvalStack[Top];
+    for (; Node->Kind == kOperatorNode; Node = Node->Left) Stack.push_back({Node, false, {}});
+    Slot(Stack.size()) = LeafValue(*Node);
+    while (!Stack.empty() && Stack.back().RightDone) {
+      const std::size_t Top = Stack.size() - 1;
+      const TEvalFrame& Frame = Stack[Top];
       Slot(Top) = Combine(*Frame.Node, Frame.Operands[0], Frame.Operands[1], Careful, Outcome);
       if (Outcome != TWalk::Done) return Outcome;
-      FEvalStack.pop_back();
+      Stack.pop_back();
     }
-    if (FEvalStack.empty()) {
+    if (Stack.empty()) {
       Value = Root;
       return TWalk::Done;
     }
-    FEvalStack.back().RightDone = true;
-    Node = FEvalStack.back().Node->Right;
+    Stack.back().RightDone = true;
+    Node = Stack.back().Node->Right;
   }
 }
 
@@ -295,43 +327,58 @@ TNorvex::TWalk TNorvex::Walk(const TNorvexNode* Node, bool& Careful, extended& V
 }
 
 bool TNorvex::TryEvaluate(TNorvexNode* Tree, extended& Value) {
-  return EvaluateWith(Tree ? FPrograms->For(Tree) : nullptr, Tree, Value);
-}
-
-// One evaluation by the tree's program when it has one; node by node when there is none or the
-// program leaves the decision to it.
-bool TNorvex::EvaluateWith(TProgram* Program, TNorvexNode* Tree, extended& Value) {
   if (!Tree) {
     Value = 0;
     return true;
   }
-  if (Program) {
-    TProgram::TOutcome Ran;
-    if (Program->CallsBack()) {
-      const TProgramPin Pin(*FPrograms, *Program);
-      Ran = Program->Run(*this, Value);
-    } else {
-      Ran = Program->Run(*this, Value);
+  const fpenv::TGuard Environment;
+  return EvaluateWith(FPrograms->For(Tree), *Tree, Value);
+}
+
+// One evaluation of a tree, in the engine's environment: by the tree's program when it has one,
+// node by node when there is none or the program leaves the decision to it.
+bool TNorvex::EvaluateWith(TProgram* Program, TNorvexNode& Tree, extended& Value) {
+  const TNesting Nesting(*this);
+  try {
+    if (Program) {
+      TProgram::TOutcome Ran;
+      if (Program->CallsBack()) {
+        const TProgramPin Pin(*FPrograms, *Program);
+        Ran = Program->Run(*this, Value);
+      } else {
+        Ran = Program->Run(*this, Value);
+      }
+      if (Ran != TProgram::TOutcome::Unsure) return Ran == TProgram::TOutcome::Done;
+      faults::Clear();
     }
-    if (Ran != TProgram::TOutcome::Unsure) return Ran == TProgram::TOutcome::Done;
+    TWalk Outcome = Run(&Tree, false, Value);
+    if (Outcome == TWalk::Restart) {
+      // A fault of a quick form, or one that an operator computed in place may have hidden:
+      // find which, node by node.
+      faults::Clear();
+      Outcome = Run(&Tree, true, Value);
+    }
+    return Outcome == TWalk::Done;
+  } catch (...) {
+    // An application's exception of its own kind passes through, without the fault flags that
+    // came before it.
     faults::Clear();
+    throw;
   }
-  TWalk Outcome = Run(Tree, false, Value);
-  if (Outcome == TWalk::Restart) {
-    // A flag the application left set, or a fault of a quick form: find which, node by node.
-    faults::Clear();
-    Outcome = Run(Tree, true, Value);
-  }
-  return Outcome == TWalk::Done;
 }
 
 std::size_t TNorvex::TryEvaluateMany(TNorvexNode* Tree, TNorvexConstant& Variable,
                                      const extended* Values, extended* Results, std::uint8_t* Codes,
                                      std::size_t Count) {
+  if (!Tree) {
+    if (Count > 0) Variable.Value = Values[Count - 1];
+    std::fill_n(Results, Count, 0);
+    std::fill_n(Codes, Count, 0);
+    return Count;
+  }
+  const fpenv::TGuard Environment;
   TProgram* Program =
-      Tree ? FPrograms->For(Tree,
-                            static_cast<std::uint32_t>(std::min<std::size_t>(Count, UINT32_MAX)))
-           : nullptr;
+      FPrograms->For(Tree, static_cast<std::uint32_t>(std::min<std::size_t>(Count, UINT32_MAX)));
   std::optional<TProgramPin> Pin;
   if (Program && Program->CallsBack()) Pin.emplace(*FPrograms, *Program);
   std::size_t Succeeded = 0;
@@ -341,10 +388,10 @@ std::size_t TNorvex::TryEvaluateMany(TNorvexNode* Tree, TNorvexConstant& Variabl
       Succeeded += Stop - Point;
       if ((Point = Stop) == Count) break;
     }
-    // A point the program did not settle, or every point when it runs no machine code.
+    // A point the machine code did not settle, or every point when there is none.
     Variable.Value = Values[Point];
     extended Value = 0;
-    const bool Done = EvaluateWith(Program, Tree, Value);
+    const bool Done = EvaluateWith(Program, *Tree, Value);
     Results[Point] = Done ? Value : 0;
     Codes[Point] = Done ? std::uint8_t{0} : FErrorCode;
     Succeeded += Done;
