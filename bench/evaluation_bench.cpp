@@ -1,9 +1,12 @@
-// Evaluation over the sample points: Norvex, muparser and hand-written long double side by side,
-// and a failing sample against a succeeding one.
+// Evaluation over the sample points: Norvex three ways (SetConstant by name and TryEvaluate, the
+// constant's record and TryEvaluate, TryEvaluateMany), muparser and hand-written long double side
+// by side; the cost of compiling a tree; a failing sample against a succeeding one.
 #include <benchmark/benchmark.h>
 #include <muParser.h>
 
 #include <cmath>
+#include <cstdint>
+#include <string>
 #include <utility>
 
 #include "expressions.h"
@@ -14,22 +17,102 @@ namespace norvex::bench {
 
 namespace {
 
-void EvaluateNorvex(benchmark::State& State, const TExpression& Expression) {
+// An engine with the demo's vocabulary and x, and the tree of one row.
+class TRowEngine {
+ public:
+  explicit TRowEngine(const TExpression& Expression) {
+    Engine.AddExtendedFunctions();
+    Engine.AddConstant("x", 0);
+    Tree = Engine.Parse(Expression.Norvex);
+  }
+  ~TRowEngine() { Engine.FreeTree(Tree); }
   TNorvex Engine;
-  Engine.AddExtendedFunctions();
-  Engine.AddConstant("x", 0);
-  extended& X = Engine.ConstantRecord("x").Value;
-  TNorvexNode* Tree = Engine.Parse(Expression.Norvex);
+  TNorvexNode* Tree;
+};
+
+// What an application without the record does: the constant set by name at each point.
+void EvaluateBySetConstant(benchmark::State& State, const TExpression& Expression) {
+  TRowEngine Row(Expression);
+  const std::vector<long double> Points = SamplePoints();
+  const std::string X = "x";
+  for (auto _ : State) {
+    for (const long double Point : Points) {
+      Row.Engine.SetConstant(X, Point);
+      extended Value;
+      benchmark::DoNotOptimize(Row.Engine.TryEvaluate(Row.Tree, Value));
+      benchmark::DoNotOptimize(Value);
+    }
+  }
+}
+
+// The constant's record found once, as muparser gets the address of its variable.
+void EvaluateNorvex(benchmark::State& State, const TExpression& Expression) {
+  TRowEngine Row(Expression);
+  extended& X = Row.Engine.ConstantRecord("x").Value;
   const std::vector<long double> Points = SamplePoints();
   for (auto _ : State) {
     for (const long double Point : Points) {
       X = Point;
       extended Value;
-      benchmark::DoNotOptimize(Engine.TryEvaluate(Tree, Value));
+      benchmark::DoNotOptimize(Row.Engine.TryEvaluate(Row.Tree, Value));
       benchmark::DoNotOptimize(Value);
     }
   }
-  Engine.FreeTree(Tree);
+}
+
+// Every point in one call.
+void EvaluateMany(benchmark::State& State, const TExpression& Expression) {
+  TRowEngine Row(Expression);
+  TNorvexConstant& X = Row.Engine.ConstantRecord("x");
+  const std::vector<long double> Points = SamplePoints();
+  std::vector<extended> Results(Points.size());
+  std::vector<std::uint8_t> Codes(Points.size());
+  for (auto _ : State) {
+    benchmark::DoNotOptimize(Row.Engine.TryEvaluateMany(Row.Tree, X, Points.data(), Results.data(),
+                                                        Codes.data(), Points.size()));
+    benchmark::ClobberMemory();
+  }
+}
+
+// The first evaluation of fresh trees, compiled at once (CompileAfter 1) or node by node (0):
+// the difference is what compiling costs, making the program and dropping it in the end.
+void FirstEvaluation(benchmark::State& State, const TExpression& Expression,
+                     std::uint32_t CompileAfter) {
+  constexpr int kTrees = 64;
+  TNorvex Engine;
+  Engine.AddExtendedFunctions();
+  Engine.AddConstant("x", 0.5L);
+  Engine.SetCompileAfter(CompileAfter);
+  std::vector<TNorvexNode*> Trees(kTrees);
+  for (auto _ : State) {
+    State.PauseTiming();
+    for (TNorvexNode*& Tree : Trees) Tree = Engine.Parse(Expression.Norvex);
+    State.ResumeTiming();
+    for (TNorvexNode* Tree : Trees) {
+      extended Value;
+      benchmark::DoNotOptimize(Engine.TryEvaluate(Tree, Value));
+      benchmark::DoNotOptimize(Value);
+    }
+    State.PauseTiming();
+    for (TNorvexNode* Tree : Trees) Engine.FreeTree(Tree);
+    State.ResumeTiming();
+  }
+}
+
+// Node by node at every evaluation, what compiling is measured against.
+void EvaluateNodeByNode(benchmark::State& State, const TExpression& Expression) {
+  TRowEngine Row(Expression);
+  Row.Engine.SetCompileAfter(0);
+  extended& X = Row.Engine.ConstantRecord("x").Value;
+  const std::vector<long double> Points = SamplePoints();
+  for (auto _ : State) {
+    for (const long double Point : Points) {
+      X = Point;
+      extended Value;
+      benchmark::DoNotOptimize(Row.Engine.TryEvaluate(Row.Tree, Value));
+      benchmark::DoNotOptimize(Value);
+    }
+  }
 }
 
 double Floor(double V) { return std::floor(V); }
@@ -85,8 +168,18 @@ void TrySample(benchmark::State& State, long double Point) {
 template <std::size_t... Rows>
 void RegisterRows(std::index_sequence<Rows...>) {
   const double Points = static_cast<double>(SamplePoints().size());
-  (..., (RegisterRow("eval", Expressions()[Rows].Label, "norvex", Points, EvaluateNorvex,
+  (..., (RegisterRow("eval", Expressions()[Rows].Label, "set", Points, EvaluateBySetConstant,
                      Expressions()[Rows]),
+         RegisterRow("eval", Expressions()[Rows].Label, "norvex", Points, EvaluateNorvex,
+                     Expressions()[Rows]),
+         RegisterRow("eval", Expressions()[Rows].Label, "many", Points, EvaluateMany,
+                     Expressions()[Rows]),
+         RegisterRow("eval", Expressions()[Rows].Label, "node by node", Points, EvaluateNodeByNode,
+                     Expressions()[Rows]),
+         RegisterRow("compile", Expressions()[Rows].Label, "compiled", 64, FirstEvaluation,
+                     Expressions()[Rows], 1u),
+         RegisterRow("compile", Expressions()[Rows].Label, "node by node", 64, FirstEvaluation,
+                     Expressions()[Rows], 0u),
          RegisterRow("eval", Expressions()[Rows].Label, "muparser", Points, EvaluateMuparser,
                      Expressions()[Rows]),
          RegisterRow("eval", Expressions()[Rows].Label, "hand", Points, EvaluateByHand<Rows>)));

@@ -44,22 +44,45 @@ class TTable {
     return Found == FNs.end() ? NAN : Found->second;
   }
 
+  // Norvex three ways: "set" is SetConstant by name and TryEvaluate, "handle" writes the value
+  // into the constant's record and calls TryEvaluate, "many" is one TryEvaluateMany over all
+  // points; muparser reads its variable through a pointer; "by hand" is the function written
+  // in long double and inlined.
   void PrintEvaluation() const {
-    std::printf("\n%-26s %10s %10s %10s %9s %9s\n", "evaluation (ns)", "norvex", "muparser",
-                "by hand", "N/mu", "N/hand");
-    double LogSum = 0;
+    std::printf("\n%-26s %8s %8s %8s %8s %8s %8s %8s %8s %8s\n", "evaluation (ns)", "set", "handle",
+                "many", "muparser", "by hand", "handle/mu", "many/mu", "hand./h", "many/h");
+    double HandleLogs = 0, ManyLogs = 0;
     int Count = 0;
     for (const TExpression& E : Expressions()) {
-      const double N = Of("eval/" + E.Label + "/norvex"), M = Of("eval/" + E.Label + "/muparser"),
-                   H = Of("eval/" + E.Label + "/hand");
-      std::printf("%-26s %10.1f %10.1f %10.1f %9.2f %9.2f%s\n", E.Label.c_str(), N, M, H, N / M,
-                  N / H, E.FoldedByMuparser ? "  (muparser folds it)" : "");
-      if (!E.FoldedByMuparser && std::isfinite(N / M)) {
-        LogSum += std::log(N / M);
+      const std::string Row = "eval/" + E.Label;
+      const double S = Of(Row + "/set"), N = Of(Row + "/norvex"), Many = Of(Row + "/many"),
+                   M = Of(Row + "/muparser"), H = Of(Row + "/hand");
+      std::printf("%-26s %8.1f %8.1f %8.1f %8.1f %8.1f %8.2f %8.2f %8.2f %8.2f%s\n",
+                  E.Label.c_str(), S, N, Many, M, H, N / M, Many / M, N / H, Many / H,
+                  E.FoldedByMuparser ? "  (muparser folds it)" : "");
+      if (!E.FoldedByMuparser && std::isfinite(N / M) && std::isfinite(Many / M)) {
+        HandleLogs += std::log(N / M);
+        ManyLogs += std::log(Many / M);
         ++Count;
       }
     }
-    if (Count) std::printf("geometric mean N/mu (unfolded rows): %.2f\n", std::exp(LogSum / Count));
+    if (Count)
+      std::printf("geometric mean (unfolded rows): handle/mu %.2f, many/mu %.2f\n",
+                  std::exp(HandleLogs / Count), std::exp(ManyLogs / Count));
+  }
+
+  // The first evaluation of a fresh tree compiled at once against one node by node: what the
+  // difference costs, counted in node-by-node evaluations of the tree.
+  void PrintCompiling() const {
+    std::printf("\n%-26s %12s %12s %12s %12s\n", "compiling (ns)", "compiled 1st", "node 1st",
+                "node by node", "cost (evals)");
+    for (const TExpression& E : Expressions()) {
+      const double Compiled = Of("compile/" + E.Label + "/compiled"),
+                   First = Of("compile/" + E.Label + "/node by node"),
+                   Each = Of("eval/" + E.Label + "/node by node");
+      std::printf("%-26s %12.1f %12.1f %12.1f %12.1f\n", E.Label.c_str(), Compiled, First, Each,
+                  (Compiled - First) / Each);
+    }
   }
 
   void PrintParsing() const {
@@ -142,6 +165,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&Collector);
   const norvex::bench::TTable Table(Collector.Nanoseconds);
   Table.PrintEvaluation();
+  Table.PrintCompiling();
   Table.PrintParsing();
   Table.PrintSamples();
   Table.PrintPaints();

@@ -9,8 +9,10 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "mainwindow.h"
 #include "paintbox.h"
@@ -65,19 +67,24 @@ void PaintPlot(benchmark::State& State, const char* Function, std::int32_t Range
   }
 }
 
-// The 400 * Range + 1 samples of one paint, set and evaluated on the plot's engine as it does.
+// The 400 * Range + 1 samples of one paint, computed on the plot's engine as it computes them: a
+// stretch at a time with TryEvaluateMany.
 void EvaluateSamples(benchmark::State& State, const char* Function, std::int32_t Range) {
   EnsureApplication();
   TPlot Plot(Function, Range);
   if (const char* Fault = Plot.Fault()) return State.SkipWithError(Fault);
+  constexpr std::int64_t kStretch = 4096;
   const std::int64_t Last = demo::LastSampleIndex(Range);
-  const std::string XName = "x";
+  TNorvexConstant& X = PlotParser->ConstantRecord("x");
+  std::vector<extended> Xs(kStretch), Ys(kStretch);
+  std::vector<std::uint8_t> Codes(kStretch);
   for (auto _ : State) {
-    for (std::int64_t Index = -Last; Index <= Last; ++Index) {
-      PlotParser->SetConstant(XName, demo::SampleX(Index));
-      extended Y;
-      benchmark::DoNotOptimize(PlotParser->TryEvaluate(PlotTree, Y));
-      benchmark::DoNotOptimize(Y);
+    for (std::int64_t First = -Last; First <= Last; First += kStretch) {
+      const auto Count = static_cast<std::size_t>(std::min(kStretch, Last - First + 1));
+      for (std::size_t I = 0; I < Count; ++I) Xs[I] = demo::SampleX(First + I);
+      benchmark::DoNotOptimize(
+          PlotParser->TryEvaluateMany(PlotTree, X, Xs.data(), Ys.data(), Codes.data(), Count));
+      benchmark::ClobberMemory();
     }
   }
 }

@@ -135,6 +135,13 @@ TEST(TryEvaluateManyTest, NoPointsChangeNothingAndANullTreeIsZeroEverywhere) {
   Engine.FreeTree(Tree);
 }
 
+// AddressSanitizer holds freed memory back, so that no address comes again.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kFreedAddressesComeAgain = false;
+#else
+constexpr bool kFreedAddressesComeAgain = true;
+#endif
+
 // A tree parsed where a freed one lay must not run the freed one's program. Programs are made
 // for the whole tree and for its operands, and the new trees are counted that sit where one of
 // them was: they do, as freed nodes are handed out again.
@@ -166,7 +173,9 @@ TEST(CompiledEvaluationTest, AFreedTreeTakesItsProgramsAlong) {
       }
       for (TNorvexNode* Tree : New) Engine.FreeTree(Tree);
     }
-    EXPECT_GT(Reused, 0) << "no tree took the place of a compiled one, so nothing was shown";
+    if (kFreedAddressesComeAgain) {
+      EXPECT_GT(Reused, 0) << "no tree took the place of a compiled one, so nothing was shown";
+    }
   }
 }
 

@@ -94,7 +94,11 @@ class ReentrantCallback : public ::testing::Test {
     Engine.AddOperator("sideline", Sideline, kRightSide, 4);
     GReentry = {&Engine, nullptr, nullptr};
   }
-  void TearDown() override { SetBodies("", ""); }
+  void TearDown() override {  // frees the bodies, which a global keeps from the leak checker
+    Engine.FreeTree(GReentry.OuterBody);
+    Engine.FreeTree(GReentry.InnerBody);
+    GReentry = {};
+  }
   // The trees that "outer" and "inner" evaluate; the ones before are freed.
   void SetBodies(const std::string& OuterBody, const std::string& InnerBody) {
     Engine.FreeTree(GReentry.OuterBody);
