@@ -37,6 +37,7 @@ using TEntry = std::size_t (*)(TFrame* Frame, const extended* Values, extended* 
 
 constexpr int kFaultFlags = faults::kFaultFlags;  // the same bits in the x87 status and MXCSR
 constexpr int kX87Registers = 8;
+constexpr std::size_t kKeptConstants = 3;
 // Loaded as a float: an 80-bit load of the largest finite value is slow.
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
@@ -85,14 +86,25 @@ bool ComputedByInstruction(const TInstruction& Step) {
 class TMachineEmitter : public Xbyak::CodeGenerator {
  public:
   TMachineEmitter(std::size_t Size, const std::vector<TInstruction>& Code)
-      : Xbyak::CodeGenerator(Size, Xbyak::DontSetProtectRWE), FCode(Code) {}
+      : Xbyak::CodeGenerator(Size, Xbyak::DontSetProtectRWE), FCode(Code) {
+    FNumbers.reserve(2 * Code.size());  // for both functions; their addresses are in the code
+  }
 
-  // False when the program needs more x87 registers than there are.
+  // False when the program needs more x87 registers than there are. The constants read most
+  // often stay in registers for the whole evaluation, as many as leave room for the rest.
   bool Emit() {
-    Many = getCurr<TEntry>();
-    if (!EmitFunction(true)) return false;
-    Single = getCurr<TEntry>();
-    return EmitFunction(false);
+    const std::vector<const extended*> Constants = ConstantsByUse();
+    for (std::size_t Kept = std::min<std::size_t>(Constants.size(), kKeptConstants) + 1;
+         Kept-- > 0;) {
+      reset();
+      FNumbers.clear();
+      FKept.assign(Constants.begin(), Constants.begin() + static_cast<std::ptrdiff_t>(Kept));
+      Many = getCurr<TEntry>();
+      if (!EmitFunction(true)) continue;
+      Single = getCurr<TEntry>();
+      if (EmitFunction(false)) return true;
+    }
+    return false;
   }
 
   TEntry Many = nullptr, Single = nullptr;
@@ -128,11 +140,45 @@ class TMachineEmitter : public Xbyak::CodeGenerator {
     return FDepth <= kX87Registers;
   }
 
+  // The distinct constants the program reads, the most read first.
+  std::vector<const extended*> ConstantsByUse() const {
+    std::vector<std::pair<int, const extended*>> Uses;
+    for (const TInstruction& Step : FCode) {
+      const TNorvexNode* Leaf = Step.Kind == TInstruction::kPush ? Step.Node
+                                : Step.Leaf                      ? Step.Node->Left
+                                                                 : nullptr;
+      if (!Leaf || !Leaf->Constant) continue;
+      auto Found = std::find_if(Uses.begin(), Uses.end(),
+                                [&](const auto& Use) { return Use.second == Step.Leaf; });
+      if (Found == Uses.end()) Found = Uses.insert(Uses.end(), {0, Step.Leaf});
+      ++Found->first;
+    }
+    std::stable_sort(Uses.begin(), Uses.end(),
+                     [](const auto& A, const auto& B) { return A.first > B.first; });
+    std::vector<const extended*> Constants;
+    for (const auto& Use : Uses) Constants.push_back(Use.second);
+    return Constants;
+  }
+
+  // A leaf's value onto the x87 stack, its slot already counted in FDepth: a kept constant from
+  // its register, a number from the smallest format that holds it exactly (an 80-bit load is
+  // slow), anything else from its 80-bit value.
+  void LoadLeaf(const extended* Value, bool Number) {
+    const auto Kept = std::find(FKept.begin(), FKept.end(), Value);
+    if (Kept != FKept.end())
+      return fld(Xbyak::Fpu(FDepth - 2 - static_cast<int>(Kept - FKept.begin())));
+    if (Number && *Value == 0 && !std::signbit(*Value)) return fldz();
+    if (Number && *Value == 1) return fld1();
+    if (Number && static_cast<extended>(static_cast<double>(*Value)) == *Value) {
+      FNumbers.push_back(static_cast<double>(*Value));
+      mov(rax, reinterpret_cast<std::uintptr_t>(&FNumbers.back()));
+      return fld(qword[rax]);
+    }
+    LoadFrom(Value);
+  }
   void LoadLeaf(const TInstruction& Step) {
-    const bool Number = Step.Node->Constant == nullptr;
-    if (Number && *Step.Leaf == 0 && !std::signbit(*Step.Leaf)) return fldz();
-    if (Number && *Step.Leaf == 1) return fld1();
-    LoadFrom(Step.Leaf);
+    const TNorvexNode& Leaf = Step.Kind == TInstruction::kPush ? *Step.Node : *Step.Node->Left;
+    LoadLeaf(Step.Leaf, Leaf.Constant == nullptr);
   }
 
   TStub& Stub(std::uint32_t Index, int Stores, int Pops) {
@@ -200,7 +246,7 @@ class TMachineEmitter : public Xbyak::CodeGenerator {
       return true;
     }
     if (!Push()) return false;  // left in st0, right in st1
-    LoadFrom(Step.Leaf);
+    LoadLeaf(Step);
     switch (Op) {
       case kPlus: faddp(st1); break;
       case kMinus: fsubrp(st1); break;
@@ -216,7 +262,9 @@ class TMachineEmitter : public Xbyak::CodeGenerator {
     Store(rbx, offsetof(TFrame, Operands) + sizeof(extended));
     --FDepth;
     if (Step.Leaf) {
-      LoadFrom(Step.Leaf);
+      ++FDepth;
+      LoadLeaf(Step);
+      --FDepth;
     }
     Store(rbx, offsetof(TFrame, Operands));
     if (!Step.Leaf) --FDepth;
@@ -274,6 +322,10 @@ class TMachineEmitter : public Xbyak::CodeGenerator {
 
   bool EmitBody() {
     FDepth = 0;
+    for (const extended* Constant : FKept) {
+      if (!Push()) return false;
+      LoadFrom(Constant);
+    }
     for (std::uint32_t Index = 0; Index < FCode.size(); ++Index) {
       const TInstruction& Step = FCode[Index];
       if (Step.Kind == TInstruction::kPush) {
@@ -287,7 +339,11 @@ class TMachineEmitter : public Xbyak::CodeGenerator {
         EmitCall(Step, Index);
       }
     }
-    return FDepth == 1;
+    if (FDepth != static_cast<int>(FKept.size()) + 1) return false;
+    if (!FKept.empty()) fstp(Xbyak::Fpu(static_cast<int>(FKept.size())));  // the result down
+    for (std::size_t I = 1; I < FKept.size(); ++I) fstp(st0);
+    FDepth = 1;
+    return true;
   }
 
   // Arguments: the frame, the values, the results, the codes, the first index and the count;
@@ -349,7 +405,9 @@ class TMachineEmitter : public Xbyak::CodeGenerator {
   }
 
   const std::vector<TInstruction>& FCode;
-  std::list<TStub> FStubs;  // labels must keep their place
+  std::vector<const extended*> FKept;  // constants kept in registers, the first deepest
+  std::vector<double> FNumbers;        // numbers loaded as doubles
+  std::list<TStub> FStubs;             // labels must keep their place
   int FDepth = 0;
 };
 
