@@ -332,7 +332,14 @@ bool TNorvex::TryEvaluate(TNorvexNode* Tree, extended& Value) {
     return true;
   }
   const fpenv::TGuard Environment;
-  return EvaluateWith(FPrograms->For(Tree), *Tree, Value);
+  TProgram* Program = FPrograms->For(Tree);
+  if (Program && Program->IsMachineCode()) {
+    const TProgram::TOutcome Ran = Program->RunMachine(*this, Value);
+    if (Ran != TProgram::TOutcome::Unsure) return Ran == TProgram::TOutcome::Done;
+    faults::Clear();
+    Program = nullptr;  // node by node decides
+  }
+  return EvaluateWith(Program, *Tree, Value);
 }
 
 // One evaluation of a tree, in the engine's environment: by the tree's program when it has one,

@@ -17,23 +17,8 @@ namespace norvex {
 
 namespace {
 
-// What a run of machine code keeps in memory, on the call stack of each run.
-struct TFrame {
-  extended Operands[2];  // of the operator called, or of the one that declined
-  extended Spill[8];     // the values waiting under a call, top first
-  extended Kept;         // a call's result while they come back
-  extended* Variable;    // the value of the constant the points go to
-  std::uint32_t Mxcsr;
-  std::uint32_t Stop;
-  std::uint8_t Declined;  // the operator just called declined or threw
-  // Of the point under way, as node-by-node evaluation keeps them: its flags are read only when
-  // the result is not finite, an operator may have hidden a fault, or the C library ran.
-  bool MayHide;
-  bool LibraryRan;
-};
-
-using TEntry = std::size_t (*)(TFrame* Frame, const extended* Values, extended* Results,
-                               std::uint8_t* Codes, std::size_t From, std::size_t Count);
+using TFrame = TMachineCode::TFrame;
+using TEntry = TMachineCode::TEntry;
 
 constexpr int kFaultFlags = faults::kFaultFlags;  // the same bits in the x87 status and MXCSR
 constexpr int kX87Registers = 8;
@@ -421,6 +406,8 @@ std::unique_ptr<TMachineCode> TMachineCode::Translate(const std::vector<TInstruc
     if (!Emitter->Emit()) return nullptr;
     Emitter->setProtectModeRE();  // written while writable, run while executable, never both
     std::unique_ptr<TMachineCode> Machine(new TMachineCode);
+    Machine->FSingle = Emitter->Single;
+    Machine->FMany = Emitter->Many;
     Machine->FEmitter = std::move(Emitter);
     return Machine;
   } catch (const std::exception&) {  // no executable memory, or the code did not fit
@@ -430,14 +417,6 @@ std::unique_ptr<TMachineCode> TMachineCode::Translate(const std::vector<TInstruc
 
 TMachineCode::~TMachineCode() = default;
 
-std::uint32_t TMachineCode::Run(extended& Value, extended* Operands) const {
-  TFrame Frame;
-  Frame.Stop = kDone;
-  FEmitter->Single(&Frame, nullptr, &Value, nullptr, 0, 1);
-  if (Frame.Stop < kFault) std::copy_n(Frame.Operands, 2, Operands);
-  return Frame.Stop;
-}
-
 std::size_t TMachineCode::RunMany(TNorvexConstant& Variable, const extended* Values,
                                   extended* Results, std::uint8_t* Codes, std::size_t From,
                                   std::size_t Count, std::uint32_t& Stop,
@@ -445,7 +424,7 @@ std::size_t TMachineCode::RunMany(TNorvexConstant& Variable, const extended* Val
   TFrame Frame;
   Frame.Variable = &Variable.Value;
   Frame.Stop = kDone;
-  const std::size_t At = FEmitter->Many(&Frame, Values, Results, Codes, From, Count);
+  const std::size_t At = FMany(&Frame, Values, Results, Codes, From, Count);
   Stop = Frame.Stop;
   if (Stop < kFault) std::copy_n(Frame.Operands, 2, Operands);
   return At;

@@ -23,12 +23,35 @@ class TMachineCode {
   static constexpr std::uint32_t kDone = UINT32_MAX;
   static constexpr std::uint32_t kFault = UINT32_MAX - 1;  // a fault flag is raised
 
+  // What a run keeps in memory, on the call stack of each run.
+  struct TFrame {
+    extended Operands[2];  // of the operator called, or of the one that declined
+    extended Spill[8];     // the values waiting under a call, top first
+    extended Kept;         // a call's result while they come back
+    extended* Variable;    // the value of the constant the points go to
+    std::uint32_t Mxcsr;
+    std::uint32_t Stop;
+    std::uint8_t Declined;  // the operator just called declined or threw
+    // Of the point under way, as node-by-node evaluation keeps them: its flags are read only
+    // when the result is not finite, an operator may have hidden a fault, or the C library ran.
+    bool MayHide;
+    bool LibraryRan;
+  };
+  // The frame, the values, the results, the codes, the first index and the count; returns the
+  // index it stopped at, with Stop in the frame.
+  using TEntry = std::size_t (*)(TFrame* Frame, const extended* Values, extended* Results,
+                                 std::uint8_t* Codes, std::size_t From, std::size_t Count);
+
   // Null when the program does not fit the x87 registers or executable memory can't be had.
   static std::unique_ptr<TMachineCode> Translate(const std::vector<TInstruction>& Code);
   ~TMachineCode();
 
-  // Where it stopped; the operands of a declining operator go to Operands.
-  std::uint32_t Run(extended& Value, extended* Operands) const;
+  // One evaluation into Value; where it stopped, a declining operator's operands in the frame.
+  std::uint32_t Run(TFrame& Frame, extended& Value) const {
+    Frame.Stop = kDone;
+    FSingle(&Frame, nullptr, &Value, nullptr, 0, 1);
+    return Frame.Stop;
+  }
   // From index From on, until a point stops (its index returned, Count when none did).
   std::size_t RunMany(TNorvexConstant& Variable, const extended* Values, extended* Results,
                       std::uint8_t* Codes, std::size_t From, std::size_t Count, std::uint32_t& Stop,
@@ -36,6 +59,7 @@ class TMachineCode {
 
  private:
   TMachineCode() = default;
+  TEntry FSingle = nullptr, FMany = nullptr;
   std::unique_ptr<TMachineEmitter> FEmitter;
 };
 

@@ -162,11 +162,14 @@ class TNorvex {
                               extended* Results, std::uint8_t* Codes, std::size_t Count);
   std::string TermToText(TNorvexNode* Tree) const;
 
-  // A tree evaluated this often (3 at first; 0: never) is compiled into a flat program that
-  // computes the same results and errors faster; the environment variable NORVEX_COMPILE_AFTER
-  // gives the starting value. On x86-64 a program runs as machine code unless SetMachineCode
-  // (false) or NORVEX_MACHINE_CODE=0 turns that off, or the system allows no executable memory;
-  // an interpreter then runs it. Either call forgets the programs made so far.
+  // A tree evaluated again and again is compiled into a flat program that computes the same
+  // results and errors faster: a tree of n nodes at its evaluation number 4096 / n, the second at
+  // the earliest, when evaluating it one node at a time has cost about what compiling costs.
+  // SetCompileAfter fixes that number instead (1: at the first evaluation, 0: never), as does the
+  // environment variable NORVEX_COMPILE_AFTER for a new engine. On x86-64 a program runs as x87
+  // machine code, unless SetMachineCode(false) or NORVEX_MACHINE_CODE=0 turns that off or the
+  // system allows no executable memory; an interpreter then runs it. Either call forgets the
+  // programs made so far.
   void SetCompileAfter(std::uint32_t Evaluations);
   void SetMachineCode(bool Allowed);
 

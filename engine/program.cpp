@@ -1,6 +1,7 @@
 // Compiling a tree into a flat program, the interpreter that runs it, and the engine's programs.
 #include "program.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <string>
@@ -88,10 +89,7 @@ std::unique_ptr<TProgram> TProgram::Compile(const TNorvexNode& Tree, bool Machin
 TProgram::~TProgram() = default;
 
 TProgram::TOutcome TProgram::Run(TNorvex& Engine, extended& Value) {
-  if (!FMachine) return Interpret(Engine, Value);
-  extended Operands[2];
-  const std::uint32_t Stop = FMachine->Run(Value, Operands);
-  return Stop == TMachineCode::kDone ? TOutcome::Done : AfterMachineStop(Engine, Stop, Operands);
+  return FMachine ? RunMachine(Engine, Value) : Interpret(Engine, Value);
 }
 
 std::size_t TProgram::RunMany(TNorvexConstant& Variable, const extended* Values, extended* Results,
@@ -180,11 +178,26 @@ namespace {
 // NORVEX_MACHINE_CODE=0 runs programs in the interpreter.
 std::uint32_t AfterFromEnvironment() {
   const char* Text = std::getenv("NORVEX_COMPILE_AFTER");
-  if (!Text || !*Text) return TPrograms::kDefaultAfter;
+  if (!Text || !*Text) return TPrograms::kByBudget;
   char* End = nullptr;
   const unsigned long Value = std::strtoul(Text, &End, 10);
-  return *End == 0 && Value <= UINT32_MAX ? static_cast<std::uint32_t>(Value)
-                                          : TPrograms::kDefaultAfter;
+  return *End == 0 && Value < UINT32_MAX ? static_cast<std::uint32_t>(Value) : TPrograms::kByBudget;
+}
+
+// The nodes of a tree, counted up to Limit.
+std::size_t CountNodes(const TNorvexNode& Tree, std::size_t Limit) {
+  std::vector<const TNorvexNode*> Waiting{&Tree};
+  std::size_t Count = 0;
+  while (!Waiting.empty() && Count < Limit) {
+    const TNorvexNode* Node = Waiting.back();
+    Waiting.pop_back();
+    ++Count;
+    if (Node->Kind == kOperatorNode) {
+      Waiting.push_back(Node->Left);
+      Waiting.push_back(Node->Right);
+    }
+  }
+  return Count;
 }
 
 bool MachineCodeFromEnvironment() {
@@ -197,11 +210,20 @@ bool MachineCodeFromEnvironment() {
 TPrograms::TPrograms()
     : FAfter(AfterFromEnvironment()), FMachineCode(MachineCodeFromEnvironment()) {}
 
+std::uint32_t TPrograms::EvaluationsNeeded(const TNorvexNode& Tree) const {
+  if (FAfter != kByBudget) return FAfter;
+  const auto Nodes = static_cast<std::uint32_t>(CountNodes(Tree, kBudget));
+  return std::max<std::uint32_t>(2, kBudget / Nodes);
+}
+
 TProgram* TPrograms::Count(TSlot& Slot, std::uint32_t Evaluations) {
   if (Slot.Refused || FAfter == 0) return nullptr;
-  Slot.Evaluations =
-      Evaluations >= FAfter - Slot.Evaluations ? FAfter : Slot.Evaluations + Evaluations;
-  if (Slot.Evaluations < FAfter) return nullptr;
+  const std::uint32_t Before = Slot.Evaluations;
+  Slot.Evaluations = Evaluations > UINT32_MAX - Before ? UINT32_MAX : Before + Evaluations;
+  // The tree's size is counted at its second evaluation, so that one evaluated once pays nothing.
+  if (Slot.Evaluations < 2 && FAfter != 1) return nullptr;
+  if (Slot.Needed == 0) Slot.Needed = EvaluationsNeeded(*Slot.Tree);
+  if (Slot.Evaluations < Slot.Needed) return nullptr;
   Slot.Program = TProgram::Compile(*Slot.Tree, FMachineCode);
   Slot.Refused = !Slot.Program;
   return Slot.Program.get();

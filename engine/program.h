@@ -16,11 +16,10 @@
 #include <memory>
 #include <vector>
 
+#include "machine_code.h"
 #include "norvex.h"
 
 namespace norvex {
-
-class TMachineCode;
 
 // One step of a program.
 struct TInstruction {
@@ -47,6 +46,13 @@ class TProgram {
   ~TProgram();
 
   TOutcome Run(TNorvex& Engine, extended& Value);
+  // Machine code only, which calls no callback and so needs no nesting of its own.
+  TOutcome RunMachine(TNorvex& Engine, extended& Value) const {
+    TMachineCode::TFrame Frame;
+    const std::uint32_t Stop = FMachine->Run(Frame, Value);
+    return Stop == TMachineCode::kDone ? TOutcome::Done
+                                       : AfterMachineStop(Engine, Stop, Frame.Operands);
+  }
   // Machine code only: gives Variable each of Values from index From on and evaluates, until a
   // point does not succeed; returns its index, Count when every point succeeded. Results and
   // Codes of the points done are filled. Nothing of the point stopped at is done.
@@ -74,11 +80,15 @@ class TProgram {
 };
 
 // The programs of the last few trees an engine evaluated, found by comparing the tree's address.
-// A tree is compiled at its evaluation number After, as evaluating it that often shows it will be
-// evaluated again; a tree evaluated once (a calculator's) is never compiled.
+// Compiling a tree (into machine code, with its memory mapped and protected) costs about as much
+// as evaluating kBudget nodes one by one, so a tree is compiled once its evaluations have visited
+// that many nodes: a tree of n nodes at its evaluation number kBudget / n, and at the second at
+// the earliest. What node-by-node evaluation spent before then is at most what compiling costs,
+// and a tree evaluated once (a calculator's) is never compiled. SetCompileAfter fixes the count.
 class TPrograms {
  public:
-  static constexpr std::uint32_t kDefaultAfter = 3;
+  static constexpr std::uint32_t kBudget = 4096;
+  static constexpr std::uint32_t kByBudget = UINT32_MAX;  // the count that kBudget gives
   TPrograms();
 
   // Tree's program, counting Evaluations more of it; null while it is not (or can't be) compiled.
@@ -104,9 +114,11 @@ class TPrograms {
   struct TSlot {
     const TNorvexNode* Tree = nullptr;
     std::uint32_t Evaluations = 0;
-    bool Refused = false;  // can't be compiled: not tried again
+    std::uint32_t Needed = 0;  // evaluations before it is compiled; 0 until counted
+    bool Refused = false;      // can't be compiled: not tried again
     std::unique_ptr<TProgram> Program;
   };
+  std::uint32_t EvaluationsNeeded(const TNorvexNode& Tree) const;
   TProgram* Count(TSlot& Slot, std::uint32_t Evaluations);
   TProgram* Admit(const TNorvexNode* Tree, std::uint32_t Evaluations);
   void Drop(TSlot& Slot);
@@ -116,7 +128,7 @@ class TPrograms {
   std::size_t FNextVictim = 0;
   bool FHolding = false;  // some slot names a tree
   std::vector<std::unique_ptr<TProgram>> FRetired;
-  std::uint32_t FAfter = kDefaultAfter;
+  std::uint32_t FAfter = kByBudget;
   bool FMachineCode = true;
 };
 

@@ -163,14 +163,16 @@ TEST(CompiledEvaluationTest, AFreedTreeTakesItsProgramsAlong) {
         ASSERT_EQ(Engine.Evaluate(Old->Right), 3);
       }
       Engine.FreeTree(Old);
-      TNorvexNode* const New[] = {Engine.Parse("x*3"), Engine.Parse("x/4"), Engine.Parse("x-5")};
+      // Trees of one, two and three operators, so that some root lands where an old one was.
+      const std::pair<const char*, extended> Terms[] = {
+          {"x*3", 15}, {"x/4", 1.25L}, {"x-5", 0}, {"-x", -5}, {"(x+x)*x", 50}, {"x/x/x", 5}};
+      std::vector<TNorvexNode*> New;
+      for (const auto& [Term, Value] : Terms) New.push_back(Engine.Parse(Term));
       for (const TNorvexNode* Tree : New)
         Reused += std::count(std::begin(Compiled), std::end(Compiled), Tree);
-      for (int I = 0; I < 5; ++I) {
-        ASSERT_EQ(Engine.Evaluate(New[0]), 15);
-        ASSERT_EQ(Engine.Evaluate(New[1]), 1.25L);
-        ASSERT_EQ(Engine.Evaluate(New[2]), 0);
-      }
+      for (int I = 0; I < 5; ++I)
+        for (std::size_t K = 0; K < New.size(); ++K)
+          ASSERT_EQ(Engine.Evaluate(New[K]), Terms[K].second) << Terms[K].first;
       for (TNorvexNode* Tree : New) Engine.FreeTree(Tree);
     }
     if (kFreedAddressesComeAgain) {
