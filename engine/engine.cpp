@@ -3,6 +3,7 @@
 #include <iterator>
 #include <utility>
 
+#include "evaluator.h"
 #include "norvex.h"
 #include "program.h"
 
@@ -54,7 +55,8 @@ bool TNorvex::TNameEqual::operator()(std::string_view A, std::string_view B) con
   return true;
 }
 
-TNorvex::TNorvex() : FPrograms(std::make_unique<TPrograms>()) {
+TNorvex::TNorvex()
+    : FPrograms(std::make_unique<TPrograms>()), FEvaluator(std::make_unique<TEvaluator>(*this)) {
   SetError(kErrorNone);
   SetErrorPosition(-1);
   SetErrorLength(0);
@@ -68,15 +70,17 @@ TNorvex::~TNorvex() {
 
 void TNorvex::AddOperator(const std::string& Name, TNorvexFunc Func, TNorvexSides Args,
                           std::int8_t Priority) {
-  AddOperatorRecord(Name, Func, Args, Priority, nullptr, 0);
+  AddRecord(std::make_unique<TOperatorRecord>(
+      TOperatorRecord{{Name, Args, Func, Priority}, nullptr, 0}));  // a callback, no quick form
 }
 
-void TNorvex::AddOperatorRecord(const std::string& Name, TNorvexFunc Func, TNorvexSides Args,
-                                std::int8_t Priority, TQuickFunc Quick, std::uint8_t Opcode) {
-  FOperators.push_back(std::make_unique<TOperatorRecord>(
-      TOperatorRecord{{LowerCased(Name), Args, Func, Priority}, Quick, Opcode}));
+// The name is stored lower-cased.
+void TNorvex::AddRecord(std::unique_ptr<TOperatorRecord> Record) {
+  const std::size_t Length = Record->Name.size();
+  Record->Name = LowerCased(Record->Name);
+  FOperators.push_back(std::move(Record));
   FOperatorIndex.emplace(FOperators.back()->Name, static_cast<std::int32_t>(FOperators.size() - 1));
-  FLongestName = std::max(FLongestName, Name.size());
+  FLongestName = std::max(FLongestName, Length);
 }
 
 void TNorvex::AddConstant(const std::string& Name, extended Value) {

@@ -1,5 +1,7 @@
 // The evaluator: computes a tree bottom-up as its operators' callbacks would, node by node, and
 // gives every rejected operand and every run-time fault its place in the term.
+#include "evaluator.h"
+
 #include <algorithm>
 #include <optional>
 
@@ -35,40 +37,40 @@ std::int32_t NameLength(const TNorvexNode& Node) {
 
 }  // namespace
 
-void TNorvex::RecordFault(const TNorvexNode& Node, const char* Message) {
-  SetError(kErrorRuntimeFault);
-  SetErrorPosition(Node.OpPos);
-  SetErrorLength(NameLength(Node));
-  SetErrorMessage(Message);
+void TEvaluator::RecordFault(const TNorvexNode& Node, const char* Message) {
+  FEngine.SetError(kErrorRuntimeFault);
+  FEngine.SetErrorPosition(Node.OpPos);
+  FEngine.SetErrorLength(NameLength(Node));
+  FEngine.SetErrorMessage(Message);
   faults::Clear();
 }
 
-void TNorvex::RecordRejection(const TNorvexNode& Node, std::uint8_t Code, std::string_view Msg,
-                              TNorvexSides Side) {
+void TEvaluator::RecordRejection(const TNorvexNode& Node, std::uint8_t Code, std::string_view Msg,
+                                 TNorvexSides Side) {
   // The operator's own message, else the code's standard one; a code without a standard message
   // must not keep the text of an earlier error.
   if (!Msg.empty() || Code >= kErrorRuntimeFault) {
-    FErrorCode = Code;
-    FErrorMsg.assign(Msg);
+    FEngine.FErrorCode = Code;
+    FEngine.FErrorMsg.assign(Msg);
   } else {
-    SetError(Code);
+    FEngine.SetError(Code);
   }
   if (Side & kRightSide) {
-    SetErrorPosition(Node.RightPos);
-    SetErrorLength(Node.RightLen);
+    FEngine.SetErrorPosition(Node.RightPos);
+    FEngine.SetErrorLength(Node.RightLen);
   } else if (Side & kLeftSide) {
-    SetErrorPosition(Node.LeftPos);
-    SetErrorLength(Node.LeftLen);
+    FEngine.SetErrorPosition(Node.LeftPos);
+    FEngine.SetErrorLength(Node.LeftLen);
   } else {
-    SetErrorPosition(Node.OpPos);
-    SetErrorLength(NameLength(Node));
+    FEngine.SetErrorPosition(Node.OpPos);
+    FEngine.SetErrorLength(NameLength(Node));
   }
 }
 
 // The operators computed in place; false for any other operator, or when one declines.
-[[gnu::always_inline]] inline bool TNorvex::RunInPlace(const TNorvexNode& Node, extended Left,
-                                                       extended Right, extended& Result,
-                                                       TRejection& Why) {
+[[gnu::always_inline]] inline bool TEvaluator::RunInPlace(const TNorvexNode& Node, extended Left,
+                                                          extended Right, extended& Result,
+                                                          TRejection& Why) {
   using namespace in_place;
   const TNorvexSides Present = PresentSides(Node);
   bool &Hide = FMayHideFault, &Called = FLibraryRan;
@@ -107,9 +109,9 @@ void TNorvex::RecordRejection(const TNorvexNode& Node, std::uint8_t Code, std::s
 
 // The quick form of a built-in operator not computed in place; false when it declines. A quick
 // form may throw what its callback would (an integer division by zero); the callback then tells.
-[[gnu::always_inline]] inline bool TNorvex::RunQuick(const TNorvexNode& Node,
-                                                     const extended* Operands, extended& Result,
-                                                     TRejection& Why) {
+[[gnu::always_inline]] inline bool TEvaluator::RunQuick(const TNorvexNode& Node,
+                                                        const extended* Operands, extended& Result,
+                                                        TRejection& Why) {
   FLibraryRan = true;
   try {
     Result = static_cast<const TOperatorRecord&>(*Node.Op).Quick(PresentSides(Node), Operands, Why);
@@ -120,7 +122,7 @@ void TNorvex::RecordRejection(const TNorvexNode& Node, std::uint8_t Code, std::s
 }
 
 // One callback with fresh outputs; false when it rejected its operands or faulted.
-bool TNorvex::Apply(const TNorvexNode& Node, const extended* Operands, extended& Result) {
+bool TEvaluator::Apply(const TNorvexNode& Node, const extended* Operands, extended& Result) {
   std::uint8_t Code = 0;
   std::string Msg;
   TNorvexSides Side = kNoSide;
@@ -154,9 +156,9 @@ bool TNorvex::Apply(const TNorvexNode& Node, const extended* Operands, extended&
 // operators computed in place come first and inline, where their operands and result stay in
 // registers; the rest find them in memory, stored whole, as copying a stored 80-bit value
 // piecemeal stalls.
-[[gnu::always_inline]] inline extended TNorvex::Combine(const TNorvexNode& Node, extended Left,
-                                                        extended Right, bool& Careful,
-                                                        TWalk& Outcome) {
+[[gnu::always_inline]] inline extended TEvaluator::Combine(const TNorvexNode& Node, extended Left,
+                                                           extended Right, bool& Careful,
+                                                           TWalk& Outcome) {
   if (!Careful) {
     TRejection Why;
     if (extended Value; RunInPlace(Node, Left, Right, Value, Why)) return Value;
@@ -166,8 +168,8 @@ bool TNorvex::Apply(const TNorvexNode& Node, const extended* Operands, extended&
   return Step(Node, Operands, Careful, Outcome);
 }
 
-extended TNorvex::Step(const TNorvexNode& Node, const extended* Operands, bool& Careful,
-                       TWalk& Outcome) {
+extended TEvaluator::Step(const TNorvexNode& Node, const extended* Operands, bool& Careful,
+                          TWalk& Outcome) {
   extended Result = 0;
   const bool Quick = static_cast<const TOperatorRecord&>(*Node.Op).Quick != nullptr;
   if (!Careful) {
@@ -186,7 +188,7 @@ extended TNorvex::Step(const TNorvexNode& Node, const extended* Operands, bool& 
 
 // What the callback of a declining quick form would report, without running it again; unless a
 // fault came first.
-extended TNorvex::Decline(const TNorvexNode& Node, const TRejection& Why, TWalk& Outcome) {
+extended TEvaluator::Decline(const TNorvexNode& Node, const TRejection& Why, TWalk& Outcome) {
   if (faults::Raised(FLibraryRan)) {
     Outcome = TWalk::Restart;
   } else {
@@ -197,7 +199,7 @@ extended TNorvex::Decline(const TNorvexNode& Node, const TRejection& Why, TWalk&
 }
 
 // Shallow trees on the call stack, where the values stay in the processor's registers.
-extended TNorvex::Recurse(const TNorvexNode& Node, int Depth, bool& Careful, TWalk& Outcome) {
+extended TEvaluator::Recurse(const TNorvexNode& Node, int Depth, bool& Careful, TWalk& Outcome) {
   if (Node.Kind != kOperatorNode) return LeafValue(Node);
   if (Depth == 0) {  // deeper down, the heap takes over
     extended Value = 0;
@@ -210,8 +212,8 @@ extended TNorvex::Recurse(const TNorvexNode& Node, int Depth, bool& Careful, TWa
 
 // A term such as 1+2+3+4 is a run of operators down the right, each with a leaf on its left. The
 // run waits here rather than in a call each, and the value coming up needs no call.
-[[gnu::noinline]] extended TNorvex::RecurseRun(const TNorvexNode& Node, int Depth, bool& Careful,
-                                               TWalk& Outcome) {
+[[gnu::noinline]] extended TEvaluator::RecurseRun(const TNorvexNode& Node, int Depth, bool& Careful,
+                                                  TWalk& Outcome) {
   constexpr int kRunLength = 32;
   const TNorvexNode* Links[kRunLength];
   int Waiting = 0;
@@ -227,8 +229,8 @@ extended TNorvex::Recurse(const TNorvexNode& Node, int Depth, bool& Careful, TWa
 }
 
 // One operator, its operands computed first.
-[[gnu::always_inline]] inline extended TNorvex::RecurseOnce(const TNorvexNode& Node, int Depth,
-                                                            bool& Careful, TWalk& Outcome) {
+[[gnu::always_inline]] inline extended TEvaluator::RecurseOnce(const TNorvexNode& Node, int Depth,
+                                                               bool& Careful, TWalk& Outcome) {
   auto Operand = [&](const TNorvexNode& Child) {
     return Child.Kind != kOperatorNode ? LeafValue(Child)
                                        : Recurse(Child, Depth - 1, Careful, Outcome);
@@ -249,36 +251,38 @@ extended TNorvex::Recurse(const TNorvexNode& Node, int Depth, bool& Careful, TWa
 
 // One evaluation's share of the engine. The marks of an evaluation that a callback interrupts to
 // evaluate again are handed back to it as they were.
-class TNorvex::TNesting {
+class TEvaluator::TNesting {
  public:
-  explicit TNesting(TNorvex& Engine)
-      : FEngine(Engine), FLibraryRan(Engine.FLibraryRan), FMayHideFault(Engine.FMayHideFault) {
-    ++Engine.FEvalDepth;
+  explicit TNesting(TEvaluator& Evaluator)
+      : FEvaluator(Evaluator),
+        FLibraryRan(Evaluator.FLibraryRan),
+        FMayHideFault(Evaluator.FMayHideFault) {
+    ++Evaluator.FEvalDepth;
   }
   ~TNesting() {
-    --FEngine.FEvalDepth;
-    FEngine.FLibraryRan = FLibraryRan;
-    FEngine.FMayHideFault = FMayHideFault;
+    --FEvaluator.FEvalDepth;
+    FEvaluator.FLibraryRan = FLibraryRan;
+    FEvaluator.FMayHideFault = FMayHideFault;
   }
   TNesting(const TNesting&) = delete;
   TNesting& operator=(const TNesting&) = delete;
 
  private:
-  TNorvex& FEngine;
+  TEvaluator& FEvaluator;
   bool FLibraryRan;
   bool FMayHideFault;
 };
 
 // The heap stack of the evaluation under way. An inner evaluation may add stacks to the pool,
 // but the one handed out here stays where it is.
-std::vector<TNorvex::TEvalFrame>& TNorvex::EvalStack() {
+std::vector<TEvaluator::TEvalFrame>& TEvaluator::EvalStack() {
   while (FEvalStacks.size() < FEvalDepth)
     FEvalStacks.push_back(std::make_unique<std::vector<TEvalFrame>>());
   return *FEvalStacks[FEvalDepth - 1];
 }
 
 // Trees of any depth, with the operators waiting on a stack on the heap.
-TNorvex::TWalk TNorvex::Walk(const TNorvexNode* Node, bool& Careful, extended& Value) {
+TEvaluator::TWalk TEvaluator::Walk(const TNorvexNode* Node, bool& Careful, extended& Value) {
   std::vector<TEvalFrame>& Stack = EvalStack();
   Stack.clear();
   extended Root = 0;
@@ -310,8 +314,8 @@ TNorvex::TWalk TNorvex::Walk(const TNorvexNode* Node, bool& Careful, extended& V
   }
 }
 
-[[gnu::always_inline]] inline TNorvex::TWalk TNorvex::Run(const TNorvexNode* Tree, bool Careful,
-                                                          extended& Value) {
+[[gnu::always_inline]] inline TEvaluator::TWalk TEvaluator::Run(const TNorvexNode* Tree,
+                                                                bool Careful, extended& Value) {
   constexpr int kCallStackDepth = 100;
   TWalk Outcome = TWalk::Done;
   FLibraryRan = FMayHideFault = false;
@@ -334,23 +338,21 @@ bool TNorvex::TryEvaluate(TNorvexNode* Tree, extended& Value) {
   const fpenv::TGuard Environment;
   TProgram* Program = FPrograms->For(Tree);
   if (Program && Program->IsMachineCode()) {
-    const TProgram::TOutcome Ran = Program->RunMachine(*this, Value);
+    const TProgram::TOutcome Ran = Program->RunMachine(*FEvaluator, Value);
     if (Ran != TProgram::TOutcome::Unsure) return Ran == TProgram::TOutcome::Done;
     faults::Clear();
     Program = nullptr;  // node by node decides
   }
-  return EvaluateWith(Program, *Tree, Value);
+  return FEvaluator->Evaluate(Program, *Tree, Value);
 }
 
-// One evaluation of a tree, in the engine's environment: by the tree's program when it has one,
-// node by node when there is none or the program leaves the decision to it.
-bool TNorvex::EvaluateWith(TProgram* Program, TNorvexNode& Tree, extended& Value) {
+bool TEvaluator::Evaluate(TProgram* Program, TNorvexNode& Tree, extended& Value) {
   const TNesting Nesting(*this);
   try {
     if (Program) {
       TProgram::TOutcome Ran;
       if (Program->CallsBack()) {
-        const TProgramPin Pin(*FPrograms, *Program);
+        const TProgramPin Pin(*FEngine.FPrograms, *Program);
         Ran = Program->Run(*this, Value);
       } else {
         Ran = Program->Run(*this, Value);
@@ -398,7 +400,7 @@ std::size_t TNorvex::TryEvaluateMany(TNorvexNode* Tree, TNorvexConstant& Variabl
     // A point the machine code did not settle, or every point when there is none.
     Variable.Value = Values[Point];
     extended Value = 0;
-    const bool Done = EvaluateWith(Program, *Tree, Value);
+    const bool Done = FEvaluator->Evaluate(Program, *Tree, Value);
     Results[Point] = Done ? Value : 0;
     Codes[Point] = Done ? std::uint8_t{0} : FErrorCode;
     Succeeded += Done;

@@ -260,8 +260,8 @@ inline bool CallsLibrary(extended R) {
 // The quick form computed in place. MayHide is set when its result may hide a fault, LibraryRan
 // when it called the C library.
 template <TOpcode Op>
-inline bool Compute(TNorvexSides Present, extended L, extended R, extended& Result,
-                    TNorvex::TRejection& Why, bool& MayHide, bool& LibraryRan) {
+inline bool Compute(TNorvexSides Present, extended L, extended R, extended& Result, TRejection& Why,
+                    bool& MayHide, bool& LibraryRan) {
   MayHide |= MayHideFault<Op>(L, R);
   LibraryRan |= CallsLibrary<Op>(R);
   return library::QuickValues<TOperation<Op>::Check, TOperation<Op>::Message, TOperation<Op>::Body>(
@@ -270,7 +270,7 @@ inline bool Compute(TNorvexSides Present, extended L, extended R, extended& Resu
 
 // Compute for an opcode known only at run time, indexed by the opcode less one.
 using TComputeFunc = bool (*)(TNorvexSides Present, extended L, extended R, extended& Result,
-                              TNorvex::TRejection& Why, bool& MayHide, bool& LibraryRan);
+                              TRejection& Why, bool& MayHide, bool& LibraryRan);
 template <std::size_t... Below>
 constexpr std::array<TComputeFunc, sizeof...(Below)> ComputeTable(std::index_sequence<Below...>) {
   return {&Compute<static_cast<TOpcode>(Below + 1)>...};

@@ -27,8 +27,8 @@ constexpr std::size_t kKeptConstants = 3;
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
 // A quick form called from machine code, which no exception may cross.
-extended CallQuick(TFrame* Frame, TNorvex::TQuickFunc Quick, std::uint32_t Present) noexcept {
-  TNorvex::TRejection Why;
+extended CallQuick(TFrame* Frame, TQuickFunc Quick, std::uint32_t Present) noexcept {
+  TRejection Why;
   Frame->LibraryRan = true;
   try {
     const extended Result = Quick(static_cast<TNorvexSides>(Present), Frame->Operands, Why);
@@ -42,7 +42,7 @@ extended CallQuick(TFrame* Frame, TNorvex::TQuickFunc Quick, std::uint32_t Prese
 
 // An operator the evaluator computes in place, as it computes it.
 extended CallInPlace(TFrame* Frame, std::uint32_t Opcode, std::uint32_t Present) noexcept {
-  TNorvex::TRejection Why;
+  TRejection Why;
   extended Result = 0;
   Frame->Declined = !in_place::kCompute[Opcode - 1](static_cast<TNorvexSides>(Present),
                                                     Frame->Operands[0], Frame->Operands[1], Result,

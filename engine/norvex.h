@@ -25,8 +25,9 @@ namespace norvex {
 namespace library {
 struct TRegistrar;
 }
-class TProgram;
+class TEvaluator;
 class TPrograms;
+struct TOperatorRecord;
 
 using extended = long double;  // 80-bit x87 extended
 static_assert(std::numeric_limits<extended>::digits == 64,
@@ -177,24 +178,8 @@ class TNorvex {
   void AddExtendedFunctions();  // also reseeds the process-wide random generator
   void AddAngleConversions();
 
-  // How a built-in operator rejects its operands, and its computation that says so instead of
-  // filling a callback's error outputs: it rejected them when Why has a code. The evaluator calls
-  // it directly.
-  struct TRejection {
-    std::uint8_t Code = 0;
-    TNorvexSides Side = kNoSide;
-    std::string_view Msg;  // a text of the library's own, whose length is known where it is written
-  };
-  using TQuickFunc = extended (*)(TNorvexSides ArgsPresent, const extended* Operands,
-                                  TRejection& Why);
-
  private:
-  struct TOperatorRecord : TNorvexOperator {
-    TQuickFunc Quick;     // null for application callbacks and operators with side effects
-    std::uint8_t Opcode;  // computed in place by the evaluator when not 0
-  };
-  void AddOperatorRecord(const std::string& Name, TNorvexFunc Func, TNorvexSides Args,
-                         std::int8_t Priority, TQuickFunc Quick, std::uint8_t Opcode);
+  void AddRecord(std::unique_ptr<TOperatorRecord> Record);
 
   // Lower-cased name to the index of its first registration.
   struct TNameHash {  // ASCII letters fold, so a query needs no lower-cased copy
@@ -212,40 +197,6 @@ class TNorvex {
   // Records an error in the state and raises it.
   [[noreturn]] void Raise(std::uint8_t Code, std::int32_t Pos, std::int32_t Len);
   [[noreturn]] void RaiseFromState() const;
-  enum class TWalk { Done, Failed, Restart };
-  TWalk Run(const TNorvexNode* Tree, bool Careful, extended& Value);
-  extended Recurse(const TNorvexNode& Node, int Depth, bool& Careful, TWalk& Outcome);
-  extended RecurseOnce(const TNorvexNode& Node, int Depth, bool& Careful, TWalk& Outcome);
-  extended RecurseRun(const TNorvexNode& Node, int Depth, bool& Careful, TWalk& Outcome);
-  TWalk Walk(const TNorvexNode* Tree, bool& Careful, extended& Value);
-  extended Combine(const TNorvexNode& Node, extended Left, extended Right, bool& Careful,
-                   TWalk& Outcome);
-  extended Step(const TNorvexNode& Node, const extended* Operands, bool& Careful, TWalk& Outcome);
-  extended Decline(const TNorvexNode& Node, const TRejection& Why, TWalk& Outcome);
-  bool RunInPlace(const TNorvexNode& Node, extended Left, extended Right, extended& Result,
-                  TRejection& Why);
-  bool RunQuick(const TNorvexNode& Node, const extended* Operands, extended& Result,
-                TRejection& Why);
-  bool Apply(const TNorvexNode& Node, const extended* Operands, extended& Result);
-  void RecordFault(const TNorvexNode& Node, const char* Message);
-  void RecordRejection(const TNorvexNode& Node, std::uint8_t Code, std::string_view Msg,
-                       TNorvexSides Side);
-
-  // An operator node of an evaluation whose operands are being computed; kept on the heap so
-  // that the depth of a tree never reaches the call stack, and reused so evaluating allocates
-  // nothing once it has grown.
-  struct TEvalFrame {
-    const TNorvexNode* Node;
-    bool RightDone;
-    extended Operands[2];  // left and right, filled in as they are done
-  };
-  // A callback may evaluate on this engine again, so each level of nesting has a stack of its own.
-  std::vector<TEvalFrame>& EvalStack();
-  class TNesting;
-  std::vector<std::unique_ptr<std::vector<TEvalFrame>>> FEvalStacks;
-  std::size_t FEvalDepth = 0;  // evaluations under way
-  bool FLibraryRan = false;    // a quick form not computed in place ran
-  bool FMayHideFault = false;  // an operator computed in place may have hidden a fault
 
   std::vector<std::unique_ptr<TOperatorRecord>> FOperators;
   std::vector<std::unique_ptr<TNorvexConstant>> FConstants;
@@ -258,11 +209,10 @@ class TNorvex {
   std::string FErrorMsg;
   TNorvexNode* FLastTree = nullptr;
   std::unique_ptr<TPrograms> FPrograms;
-
-  bool EvaluateWith(TProgram* Program, TNorvexNode& Tree, extended& Value);
+  std::unique_ptr<TEvaluator> FEvaluator;
 
   friend class TParser;
-  friend class TProgram;
+  friend class TEvaluator;
   friend struct library::TRegistrar;
 };
 

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <type_traits>
 
+#include "evaluator.h"
 #include "norvex.h"
 
 namespace norvex::library {
@@ -15,7 +17,7 @@ namespace norvex::library {
 // quick form the evaluator calls directly for operators without side effects.
 struct TForms {
   TNorvexFunc Func;
-  TNorvex::TQuickFunc Quick;
+  TQuickFunc Quick;
   std::uint8_t Opcode = 0;  // the evaluator's own dispatch, when it has one (in_place_operators.h)
 };
 
@@ -29,8 +31,10 @@ struct TEntry {
 struct TRegistrar {
   static void Register(TNorvex& Engine, std::span<const TEntry> Entries) {
     for (const TEntry& Entry : Entries)
-      Engine.AddOperatorRecord(Entry.Name, Entry.Forms.Func, Entry.Args, Entry.Priority,
-                               Entry.Forms.Quick, Entry.Forms.Opcode);
+      Engine.AddRecord(std::make_unique<TOperatorRecord>(
+          TOperatorRecord{{Entry.Name, Entry.Args, Entry.Forms.Func, Entry.Priority},
+                          Entry.Forms.Quick,
+                          Entry.Forms.Opcode}));
   }
 };
 
@@ -65,7 +69,7 @@ constexpr bool OperandsMissing(TCheck Check, TNorvexSides Present) {
 // Where a callback or a quick form puts its reasons for rejecting its operands.
 class TCall {
  public:
-  explicit TCall(TNorvex::TRejection& Why) : FWhy(Why) {}
+  explicit TCall(TRejection& Why) : FWhy(Why) {}
   // Rejects the operands; the value returned alongside is never used.
   extended Reject(std::uint8_t Code, TNorvexSides Side, std::string_view Msg = {}) {
     FWhy = {Code, Side, Msg};
@@ -73,14 +77,14 @@ class TCall {
   }
 
  private:
-  TNorvex::TRejection& FWhy;
+  TRejection& FWhy;
 };
 
 // An operator in three steps: the operand check, then Body, which does the domain checks (when
 // it takes a TCall) and computes the result. False with the reasons in Why when it rejects.
 template <TCheck Check, const char* Message, auto Body>
 inline bool QuickValues(TNorvexSides ArgsPresent, extended Left, extended Right, extended& Result,
-                        TNorvex::TRejection& Why) {
+                        TRejection& Why) {
   TCall Call(Why);
   if (OperandsMissing(Check, ArgsPresent)) {
     Call.Reject(kErrorMissingArgument, kNoSide, Message);
@@ -99,7 +103,7 @@ inline bool QuickValues(TNorvexSides ArgsPresent, extended Left, extended Right,
 
 // The quick form, which the evaluator calls directly; its result comes back in a register.
 template <TCheck Check, const char* Message, auto Body>
-extended Quick(TNorvexSides ArgsPresent, const extended* Operands, TNorvex::TRejection& Why) {
+extended Quick(TNorvexSides ArgsPresent, const extended* Operands, TRejection& Why) {
   extended Result = 0;
   QuickValues<Check, Message, Body>(ArgsPresent, Operands[0], Operands[1], Result, Why);
   return Result;
@@ -109,7 +113,7 @@ extended Quick(TNorvexSides ArgsPresent, const extended* Operands, TNorvex::TRej
 template <TCheck Check, const char* Message, auto Body>
 extended Callback(TNorvexSides ArgsPresent, std::uint8_t& ErrorCode, std::string& ErrorMsg,
                   extended Left, extended Right, TNorvexSides& ErrorSide) {
-  TNorvex::TRejection Why;
+  TRejection Why;
   extended Result = 0;
   if (QuickValues<Check, Message, Body>(ArgsPresent, Left, Right, Result, Why)) return Result;
   ErrorCode = Why.Code;

@@ -15,6 +15,7 @@
 #include <limits>
 #include <vector>
 
+#include "evaluator.h"  // the operator records
 #include "fp_environment.h"
 #include "norvex.h"
 #include "number_format.h"

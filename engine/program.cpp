@@ -32,7 +32,7 @@ TNorvexSides PresentSides(const TNorvexNode& Node) {
 }  // namespace
 
 TInstruction TProgram::OperatorStep(const TNorvexNode& Node, bool LateLeft) {
-  const auto& Record = static_cast<const TNorvex::TOperatorRecord&>(*Node.Op);
+  const auto& Record = static_cast<const TOperatorRecord&>(*Node.Op);
   const TInstruction::TKind Kind = Record.Opcode != in_place::kCalled ? TInstruction::kInPlace
                                    : Record.Quick                     ? TInstruction::kQuick
                                                                       : TInstruction::kCallback;
@@ -88,8 +88,8 @@ std::unique_ptr<TProgram> TProgram::Compile(const TNorvexNode& Tree, bool Machin
 
 TProgram::~TProgram() = default;
 
-TProgram::TOutcome TProgram::Run(TNorvex& Engine, extended& Value) {
-  return FMachine ? RunMachine(Engine, Value) : Interpret(Engine, Value);
+TProgram::TOutcome TProgram::Run(TEvaluator& Evaluator, extended& Value) {
+  return FMachine ? RunMachine(Evaluator, Value) : Interpret(Evaluator, Value);
 }
 
 std::size_t TProgram::RunMany(TNorvexConstant& Variable, const extended* Values, extended* Results,
@@ -101,26 +101,25 @@ std::size_t TProgram::RunMany(TNorvexConstant& Variable, const extended* Values,
 
 // Where machine code stopped: a rejection, settled as node-by-node evaluation would settle it,
 // or a fault, which node-by-node evaluation finds.
-TProgram::TOutcome TProgram::AfterMachineStop(TNorvex& Engine, std::uint32_t Stop,
+TProgram::TOutcome TProgram::AfterMachineStop(TEvaluator& Evaluator, std::uint32_t Stop,
                                               extended* Operands) const {
   if (Stop == TMachineCode::kFault) return TOutcome::Unsure;
   const TInstruction& Step = FCode[Stop];
   if (Step.Leaf) Operands[0] = *Step.Leaf;
-  TNorvex::TRejection Why;
-  const TNorvex::TQuickFunc Quick =
-      static_cast<const TNorvex::TOperatorRecord&>(*Step.Node->Op).Quick;
+  TRejection Why;
+  const TQuickFunc Quick = static_cast<const TOperatorRecord&>(*Step.Node->Op).Quick;
   try {
     Quick(Step.Present, Operands, Why);
   } catch (const std::exception&) {
     return TOutcome::Unsure;
   }
   if (Why.Code == 0 || faults::Raised()) return TOutcome::Unsure;
-  Engine.RecordRejection(*Step.Node, Why.Code, Why.Msg, Why.Side);
+  Evaluator.RecordRejection(*Step.Node, Why.Code, Why.Msg, Why.Side);
   return TOutcome::Failed;
 }
 
 // The rules of node-by-node evaluation (evaluator.cpp) over the flat program.
-TProgram::TOutcome TProgram::Interpret(TNorvex& Engine, extended& Value) const {
+TProgram::TOutcome TProgram::Interpret(TEvaluator& Evaluator, extended& Value) const {
   extended Stack[kDeepest];
   std::size_t Top = 0;
   bool Careful = false, MayHide = false, LibraryRan = false;
@@ -134,10 +133,10 @@ TProgram::TOutcome TProgram::Interpret(TNorvex& Engine, extended& Value) const {
     extended& Result = Stack[Top++];
     const extended Operands[2] = {Left, Right};
     if (Careful) {
-      if (!Engine.Apply(*Step.Node, Operands, Result)) return TOutcome::Failed;
+      if (!Evaluator.Apply(*Step.Node, Operands, Result)) return TOutcome::Failed;
       continue;
     }
-    TNorvex::TRejection Why;
+    TRejection Why;
     switch (Step.Kind) {
       case TInstruction::kInPlace:
         if (in_place::kCompute[Step.Opcode - 1](Step.Present, Left, Right, Result, Why, MayHide,
@@ -157,12 +156,12 @@ TProgram::TOutcome TProgram::Interpret(TNorvex& Engine, extended& Value) const {
         // From here on every node is checked on its own, and nothing is done twice.
         if (faults::Raised()) return TOutcome::Unsure;
         Careful = true;
-        if (!Engine.Apply(*Step.Node, Operands, Result)) return TOutcome::Failed;
+        if (!Evaluator.Apply(*Step.Node, Operands, Result)) return TOutcome::Failed;
         continue;
       case TInstruction::kPush: break;
     }
     if (faults::Raised(LibraryRan)) return TOutcome::Unsure;
-    Engine.RecordRejection(*Step.Node, Why.Code, Why.Msg, Why.Side);
+    Evaluator.RecordRejection(*Step.Node, Why.Code, Why.Msg, Why.Side);
     return TOutcome::Failed;
   }
   const extended Result = Top == 1 ? Stack[0] : 0;  // a program ends with its one value

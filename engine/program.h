@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "evaluator.h"
 #include "machine_code.h"
 #include "norvex.h"
 
@@ -33,8 +34,8 @@ struct TInstruction {
   std::uint8_t Opcode;
   TNorvexSides Present;  // an operator's operands written in the term
   const extended* Leaf;  // kPush: the value; an operator: its left leaf when read late, else null
-  const TNorvexNode* Node;    // an operator's node: its record and its positions in the term
-  TNorvex::TQuickFunc Quick;  // kQuick
+  const TNorvexNode* Node;  // an operator's node: its record and its positions in the term
+  TQuickFunc Quick;         // kQuick
 };
 
 class TProgram {
@@ -45,13 +46,13 @@ class TProgram {
   static std::unique_ptr<TProgram> Compile(const TNorvexNode& Tree, bool MachineCode);
   ~TProgram();
 
-  TOutcome Run(TNorvex& Engine, extended& Value);
+  TOutcome Run(TEvaluator& Evaluator, extended& Value);
   // Machine code only, which calls no callback and so needs no nesting of its own.
-  TOutcome RunMachine(TNorvex& Engine, extended& Value) const {
+  TOutcome RunMachine(TEvaluator& Evaluator, extended& Value) const {
     TMachineCode::TFrame Frame;
     const std::uint32_t Stop = FMachine->Run(Frame, Value);
     return Stop == TMachineCode::kDone ? TOutcome::Done
-                                       : AfterMachineStop(Engine, Stop, Frame.Operands);
+                                       : AfterMachineStop(Evaluator, Stop, Frame.Operands);
   }
   // Machine code only: gives Variable each of Values from index From on and evaluates, until a
   // point does not succeed; returns its index, Count when every point succeeded. Results and
@@ -71,8 +72,8 @@ class TProgram {
   TProgram() = default;
   static TInstruction OperatorStep(const TNorvexNode& Node, bool LateLeft);
   bool Emit(const TNorvexNode& Tree, bool LateLeaves);
-  TOutcome Interpret(TNorvex& Engine, extended& Value) const;
-  TOutcome AfterMachineStop(TNorvex& Engine, std::uint32_t Stop, extended* Operands) const;
+  TOutcome Interpret(TEvaluator& Evaluator, extended& Value) const;
+  TOutcome AfterMachineStop(TEvaluator& Evaluator, std::uint32_t Stop, extended* Operands) const;
 
   std::vector<TInstruction> FCode;
   bool FCallsBack = false;
