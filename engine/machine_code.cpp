@@ -4,11 +4,13 @@
 #include <xbyak/xbyak.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <exception>
 #include <limits>
 #include <list>
+#include <utility>
 
 #include "in_place_operators.h"
 #include "program.h"
@@ -40,15 +42,25 @@ extended CallQuick(TFrame* Frame, TQuickFunc Quick, std::uint32_t Present) noexc
   }
 }
 
-// An operator the evaluator computes in place, as it computes it.
-extended CallInPlace(TFrame* Frame, std::uint32_t Opcode, std::uint32_t Present) noexcept {
+// An operator the evaluator computes in place, as it computes it, one function for each so that
+// its operands go from the frame straight into its body.
+template <in_place::TOpcode Op>
+extended CallInPlace(TFrame* Frame, std::uint32_t Present) noexcept {
   TRejection Why;
   extended Result = 0;
-  Frame->Declined = !in_place::kCompute[Opcode - 1](static_cast<TNorvexSides>(Present),
-                                                    Frame->Operands[0], Frame->Operands[1], Result,
-                                                    Why, Frame->MayHide, Frame->LibraryRan);
+  Frame->Declined =
+      !in_place::Compute<Op>(static_cast<TNorvexSides>(Present), Frame->Operands[0],
+                             Frame->Operands[1], Result, Why, Frame->MayHide, Frame->LibraryRan);
   return Result;
 }
+
+using TInPlaceCall = extended (*)(TFrame* Frame, std::uint32_t Present) noexcept;
+template <std::size_t... Below>
+constexpr std::array<TInPlaceCall, sizeof...(Below)> InPlaceCalls(std::index_sequence<Below...>) {
+  return {&CallInPlace<static_cast<in_place::TOpcode>(Below + 1)>...};
+}
+// Indexed by the opcode less one.
+constexpr auto kInPlaceCalls = InPlaceCalls(std::make_index_sequence<in_place::kHypotenuse>());
 
 // The operators computed by their own instructions, when their operands are as the term needs.
 bool ComputedByInstruction(const TInstruction& Step) {
@@ -77,22 +89,33 @@ class TMachineEmitter : public Xbyak::CodeGenerator {
 
   // False when the program needs more x87 registers than there are. The constants read most
   // often stay in registers for the whole evaluation, as many as leave room for the rest.
-  bool Emit() {
+  bool EmitSingle() {
     const std::vector<const extended*> Constants = ConstantsByUse();
     for (std::size_t Kept = std::min<std::size_t>(Constants.size(), kKeptConstants) + 1;
          Kept-- > 0;) {
       reset();
       FNumbers.clear();
       FKept.assign(Constants.begin(), Constants.begin() + static_cast<std::ptrdiff_t>(Kept));
-      Many = getCurr<TEntry>();
-      if (!EmitFunction(true)) continue;
-      Single = getCurr<TEntry>();
+      Entry = getCurr<TEntry>();
       if (EmitFunction(false)) return true;
     }
     return false;
   }
 
-  TEntry Many = nullptr, Single = nullptr;
+  // The loop over many points of Variable, with the constants Single keeps, so that it fits. When
+  // Variable is one of them, its register takes each point's value as it is read: its record is
+  // then written only once, after the loop.
+  bool EmitMany(const TMachineEmitter& Single, const extended* Variable) {
+    FKept = Single.FKept;
+    FVariable = Variable;
+    Entry = getCurr<TEntry>();
+    return EmitFunction(true);
+  }
+  bool KeepsVariable() const {
+    return std::find(FKept.begin(), FKept.end(), FVariable) != FKept.end();
+  }
+
+  TEntry Entry = nullptr;
 
  private:
   using Reg64 = Xbyak::Reg64;
@@ -117,6 +140,13 @@ class TMachineEmitter : public Xbyak::CodeGenerator {
   void Store(const Reg64& Base, std::int32_t Disp) { Extended(7, Base, Disp); }
   void LoadFrom(const extended* Address) {
     mov(rax, reinterpret_cast<std::uintptr_t>(Address));
+    Load(rax, 0);
+  }
+
+  void LoadPoint() {  // the value of the point under way
+    mov(rax, r12);
+    shl(rax, 4);
+    add(rax, r14);
     Load(rax, 0);
   }
 
@@ -258,13 +288,13 @@ class TMachineEmitter : public Xbyak::CodeGenerator {
       Store(rbx, static_cast<std::int32_t>(offsetof(TFrame, Spill) + I * sizeof(extended)));
     mov(rdi, rbx);
     if (Step.Kind == TInstruction::kInPlace) {
-      mov(esi, Step.Opcode);
-      mov(rax, reinterpret_cast<std::uintptr_t>(&CallInPlace));
+      mov(esi, Step.Present);
+      mov(rax, reinterpret_cast<std::uintptr_t>(kInPlaceCalls[Step.Opcode - 1]));
     } else {
       mov(rsi, reinterpret_cast<std::uintptr_t>(Step.Quick));
+      mov(edx, Step.Present);
       mov(rax, reinterpret_cast<std::uintptr_t>(&CallQuick));
     }
-    mov(edx, Step.Present);
     call(rax);
     cmp(byte[rbx + offsetof(TFrame, Declined)], 0);
     jne(Stub(Index, 0, 1).Label, T_NEAR);  // the result dropped
@@ -309,7 +339,7 @@ class TMachineEmitter : public Xbyak::CodeGenerator {
     FDepth = 0;
     for (const extended* Constant : FKept) {
       if (!Push()) return false;
-      LoadFrom(Constant);
+      Constant == FVariable ? LoadPoint() : LoadFrom(Constant);
     }
     for (std::uint32_t Index = 0; Index < FCode.size(); ++Index) {
       const TInstruction& Step = FCode[Index];
@@ -347,11 +377,8 @@ class TMachineEmitter : public Xbyak::CodeGenerator {
     cmp(r12, r13);
     jae(Finished, T_NEAR);
     L(Loop);
-    if (ManyPoints) {  // the point's value into the variable
-      mov(rax, r12);
-      shl(rax, 4);
-      add(rax, r14);
-      Load(rax, 0);
+    if (ManyPoints && !KeepsVariable()) {  // the point's value into the variable
+      LoadPoint();
       mov(rax, ptr[rbx + offsetof(TFrame, Variable)]);
       Store(rax, 0);
     }
@@ -390,25 +417,32 @@ class TMachineEmitter : public Xbyak::CodeGenerator {
   }
 
   const std::vector<TInstruction>& FCode;
-  std::vector<const extended*> FKept;  // constants kept in registers, the first deepest
-  std::vector<double> FNumbers;        // numbers loaded as doubles
-  std::list<TStub> FStubs;             // labels must keep their place
+  std::vector<const extended*> FKept;   // constants kept in registers, the first deepest
+  const extended* FVariable = nullptr;  // the constant that many points go to
+  std::vector<double> FNumbers;         // numbers loaded as doubles
+  std::list<TStub> FStubs;              // labels must keep their place
   int FDepth = 0;
 };
 
+namespace {
+
+// The memory for the machine code of a program of Instructions, whole pages.
+std::size_t CodeSize(std::size_t Instructions) {
+  constexpr std::size_t kBytesPerInstruction = 80, kPage = 4096;
+  return (Instructions * kBytesPerInstruction + 2 * kPage) / kPage * kPage;
+}
+
+}  // namespace
+
 std::unique_ptr<TMachineCode> TMachineCode::Translate(const std::vector<TInstruction>& Code) {
-  constexpr std::size_t kBytesPerInstruction =
-      160;  // twice: one function for one point, one for many
-  constexpr std::size_t kPage = 4096;
-  const std::size_t Size = (Code.size() * kBytesPerInstruction + 2 * kPage) / kPage * kPage;
   try {
-    auto Emitter = std::make_unique<TMachineEmitter>(Size, Code);
-    if (!Emitter->Emit()) return nullptr;
+    auto Emitter = std::make_unique<TMachineEmitter>(CodeSize(Code.size()), Code);
+    if (!Emitter->EmitSingle()) return nullptr;
     Emitter->setProtectModeRE();  // written while writable, run while executable, never both
     std::unique_ptr<TMachineCode> Machine(new TMachineCode);
-    Machine->FSingle = Emitter->Single;
-    Machine->FMany = Emitter->Many;
+    Machine->FSingle = Emitter->Entry;
     Machine->FEmitter = std::move(Emitter);
+    Machine->FCode = &Code;
     return Machine;
   } catch (const std::exception&) {  // no executable memory, or the code did not fit
     return nullptr;
@@ -417,16 +451,32 @@ std::unique_ptr<TMachineCode> TMachineCode::Translate(const std::vector<TInstruc
 
 TMachineCode::~TMachineCode() = default;
 
+// Made at the first call for a variable, again for another one; when that fails, every point
+// is left to the caller.
+bool TMachineCode::ReadyForMany(const TNorvexConstant& Variable) {
+  if (FManyVariable == &Variable.Value) return FMany != nullptr;
+  FManyVariable = &Variable.Value;
+  FMany = nullptr;
+  try {
+    FManyEmitter = std::make_unique<TMachineEmitter>(CodeSize(FCode->size()), *FCode);
+    if (!FManyEmitter->EmitMany(*FEmitter, &Variable.Value)) return false;
+    FManyEmitter->setProtectModeRE();
+    FMany = FManyEmitter->Entry;
+  } catch (const std::exception&) {
+    FManyEmitter.reset();
+  }
+  return FMany != nullptr;
+}
+
 std::size_t TMachineCode::RunMany(TNorvexConstant& Variable, const extended* Values,
                                   extended* Results, std::uint8_t* Codes, std::size_t From,
-                                  std::size_t Count, std::uint32_t& Stop,
-                                  extended* Operands) const {
+                                  std::size_t Count) {
+  if (!ReadyForMany(Variable)) return From;
   TFrame Frame;
   Frame.Variable = &Variable.Value;
   Frame.Stop = kDone;
   const std::size_t At = FMany(&Frame, Values, Results, Codes, From, Count);
-  Stop = Frame.Stop;
-  if (Stop < kFault) std::copy_n(Frame.Operands, 2, Operands);
+  if (At > From) Variable.Value = Values[At - 1];
   return At;
 }
 

@@ -52,15 +52,23 @@ class TMachineCode {
     FSingle(&Frame, nullptr, &Value, nullptr, 0, 1);
     return Frame.Stop;
   }
-  // From index From on, until a point stops (its index returned, Count when none did).
+  // Variable takes each of Values from index From on, and each point is evaluated, until one
+  // does not succeed: its index is returned, Count when none stopped. Variable then holds the
+  // value of the last point that succeeded.
   std::size_t RunMany(TNorvexConstant& Variable, const extended* Values, extended* Results,
-                      std::uint8_t* Codes, std::size_t From, std::size_t Count, std::uint32_t& Stop,
-                      extended* Operands) const;
+                      std::uint8_t* Codes, std::size_t From, std::size_t Count);
 
  private:
   TMachineCode() = default;
-  TEntry FSingle = nullptr, FMany = nullptr;
+  bool ReadyForMany(const TNorvexConstant& Variable);
+
+  const std::vector<TInstruction>* FCode = nullptr;  // the program's, which owns this code
+  TEntry FSingle = nullptr;
   std::unique_ptr<TMachineEmitter> FEmitter;
+  // The loop over many points, for the variable it was made for.
+  const extended* FManyVariable = nullptr;
+  TEntry FMany = nullptr;
+  std::unique_ptr<TMachineEmitter> FManyEmitter;
 };
 
 }  // namespace norvex

@@ -94,9 +94,7 @@ TProgram::TOutcome TProgram::Run(TEvaluator& Evaluator, extended& Value) {
 
 std::size_t TProgram::RunMany(TNorvexConstant& Variable, const extended* Values, extended* Results,
                               std::uint8_t* Codes, std::size_t From, std::size_t Count) {
-  std::uint32_t Stop = TMachineCode::kDone;
-  extended Operands[2];
-  return FMachine->RunMany(Variable, Values, Results, Codes, From, Count, Stop, Operands);
+  return FMachine->RunMany(Variable, Values, Results, Codes, From, Count);
 }
 
 // Where machine code stopped: a rejection, settled as node-by-node evaluation would settle it,
