@@ -156,9 +156,13 @@ class TMachineEmitter : public Xbyak::CodeGenerator {
   }
 
   // The distinct constants the program reads, the most read first.
+  // Each call stores and reloads a kept constant, so only one read more than twice as often as
+  // operators are called is kept.
   std::vector<const extended*> ConstantsByUse() const {
     std::vector<std::pair<int, const extended*>> Uses;
+    int Calls = 0;
     for (const TInstruction& Step : FCode) {
+      Calls += Step.Kind != TInstruction::kPush && !ComputedByInstruction(Step);
       const TNorvexNode* Leaf = Step.Kind == TInstruction::kPush ? Step.Node
                                 : Step.Leaf                      ? Step.Node->Left
                                                                  : nullptr;
@@ -171,7 +175,8 @@ class TMachineEmitter : public Xbyak::CodeGenerator {
     std::stable_sort(Uses.begin(), Uses.end(),
                      [](const auto& A, const auto& B) { return A.first > B.first; });
     std::vector<const extended*> Constants;
-    for (const auto& Use : Uses) Constants.push_back(Use.second);
+    for (const auto& Use : Uses)
+      if (Use.first > 2 * Calls) Constants.push_back(Use.second);
     return Constants;
   }
 
@@ -297,12 +302,10 @@ class TMachineEmitter : public Xbyak::CodeGenerator {
     }
     call(rax);
     cmp(byte[rbx + offsetof(TFrame, Declined)], 0);
-    jne(Stub(Index, 0, 1).Label, T_NEAR);  // the result dropped
-    if (Waiting > 0) {
-      Store(rbx, offsetof(TFrame, Kept));
-      for (int I = Waiting - 1; I >= 0; --I)
-        Load(rbx, static_cast<std::int32_t>(offsetof(TFrame, Spill) + I * sizeof(extended)));
-      Load(rbx, offsetof(TFrame, Kept));
+    jne(Stub(Index, 0, 1).Label, T_NEAR);     // the result dropped
+    for (int I = Waiting - 1; I >= 0; --I) {  // each under the result, which stays on top
+      Load(rbx, static_cast<std::int32_t>(offsetof(TFrame, Spill) + I * sizeof(extended)));
+      fxch(st1);
     }
     FDepth = Waiting + 1;
   }

@@ -27,7 +27,6 @@ class TMachineCode {
   struct TFrame {
     extended Operands[2];  // of the operator called, or of the one that declined
     extended Spill[8];     // the values waiting under a call, top first
-    extended Kept;         // a call's result while they come back
     extended* Variable;    // the value of the constant the points go to
     std::uint32_t Mxcsr;
     std::uint32_t Stop;
