@@ -50,7 +50,7 @@ class TTable {
   // in long double and inlined.
   void PrintEvaluation() const {
     std::printf("\n%-26s %8s %8s %8s %8s %8s %8s %8s %8s %8s\n", "evaluation (ns)", "set", "handle",
-                "many", "muparser", "by hand", "handle/mu", "many/mu", "hand./h", "many/h");
+                "many", "muparser", "by hand", "handle/mu", "many/mu", "handle/h", "many/h");
     double HandleLogs = 0, ManyLogs = 0;
     int Count = 0;
     for (const TExpression& E : Expressions()) {
