@@ -63,7 +63,6 @@ class TProgram {
   // Whether a callback that may reenter the engine runs in it.
   bool CallsBack() const { return FCallsBack; }
   bool IsMachineCode() const { return FMachine != nullptr; }
-  const std::vector<TInstruction>& Code() const { return FCode; }
 
   // Runs of this program under way; while there are any, it is not destroyed.
   int Pins = 0;
@@ -109,7 +108,6 @@ class TPrograms {
 
   void SetAfter(std::uint32_t Evaluations);
   void SetMachineCode(bool Allowed);
-  bool MachineCode() const { return FMachineCode; }
 
  private:
   struct TSlot {
