@@ -510,6 +510,56 @@ TEST(NorvexCli, OnATerminalPromptsAndRecallsEarlierTermsWithTheUpKey) {
   EXPECT_EQ(Result.ExitStatus, 0);
 }
 
+// The manual page as a terminal shows it, without bold and underline.
+std::string RenderedManualPage() {
+  const TProgramResult Page =
+      RunProgram("/bin/sh", {"-c", "exec groff -man -Tutf8 -P-cbou \"$0\"", NORVEX_MAN_PAGE});
+  EXPECT_EQ(Page.ExitStatus, 0);
+  return Page.Out;
+}
+
+// The options the help lists, each as its first form ("-D", "--list", "--help").
+std::vector<std::string> OptionsInTheHelp() {
+  std::vector<std::string> Options;
+  for (const std::string& Line : LinesOf(Norvex({"--help"}).Out)) {
+    if (!Line.starts_with("  -")) continue;
+    for (const std::string& Word : WordsOf(Line.substr(0, Line.find("  ", 2))))
+      if (Word.starts_with("-"))
+        Options.push_back(Word.ends_with(",") ? Word.substr(0, Word.size() - 1) : Word);
+  }
+  return Options;
+}
+
+TEST(NorvexManual, RendersWithoutWarnings) {
+  const TProgramResult Check =
+      RunProgram("/bin/sh", {"-c", "exec groff -man -Tutf8 -ww -z \"$0\"", NORVEX_MAN_PAGE});
+  EXPECT_EQ(Check.Err, "");
+  EXPECT_EQ(Check.ExitStatus, 0);
+}
+
+TEST(NorvexManual, DescribesEveryOptionAndExitStatusOfTheHelp) {
+  const std::string Page = RenderedManualPage();
+  ASSERT_TRUE(Page.starts_with("NORVEX(1)")) << Page.substr(0, 100);
+  const std::size_t OptionsAt = Page.find("\nOPTIONS\n");
+  ASSERT_NE(OptionsAt, std::string::npos);
+  const std::string Section = Page.substr(OptionsAt, Page.find("\nEXIT STATUS\n") - OptionsAt);
+  const std::vector<std::string> Options = OptionsInTheHelp();
+  EXPECT_GE(Options.size(), 10u);
+  const auto HasWord = [&](const std::string& Word) {
+    for (const char After : {' ', ',', '\n'})
+      if (Section.find(" " + Word + After) != std::string::npos) return true;
+    return false;
+  };
+  for (const std::string& Option : Options) EXPECT_TRUE(HasWord(Option)) << Option;
+  const std::string Help = Norvex({"--help"}).Out;
+  const std::string Statuses = Page.substr(Page.find("EXIT STATUS"));
+  for (const char* Status : {"0", "1", "2", "3", "4"}) {
+    SCOPED_TRACE(Status);
+    EXPECT_NE(Help.find(std::string("\n  ") + Status + "  "), std::string::npos);
+    EXPECT_NE(Statuses.find(std::string("\n       ") + Status + "      "), std::string::npos);
+  }
+}
+
 // A folder of its own for each test that keeps a history, removed afterwards.
 class TemporaryFolder {
  public:
