@@ -10,6 +10,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "program_run.h"
@@ -380,6 +381,22 @@ TEST(NorvexCli, AFailedWriteOfTheOutputEndsWithStatusThree) {
   EXPECT_EQ(RunWithOutputTo(NORVEX_CLI_PATH, {"foo"}, "/dev/full").ExitStatus, 1);
 }
 
+TEST(NorvexCli, AnInputThatCannotBeReadEndsWithStatusFour) {
+  const std::pair<std::string, std::string> Cases[] = {
+      {"<&-", "Bad file descriptor"},  // closed by the caller
+      {"</", "Is a directory"},
+  };
+  for (const auto& [Redirection, Reason] : Cases) {
+    SCOPED_TRACE(Redirection);
+    const TProgramResult Result =
+        RunProgram("/bin/sh", {"-c", "exec \"$0\" " + Redirection, NORVEX_CLI_PATH});
+    EXPECT_EQ(Result.Err, "norvex: cannot read standard input: " + Reason + "\n");
+    EXPECT_EQ(Result.ExitStatus, 4);
+  }
+  // Terms given as arguments need no input.
+  EXPECT_EQ(RunProgram("/bin/sh", {"-c", "exec \"$0\" 1 <&-", NORVEX_CLI_PATH}).Out, "1 = 1\n");
+}
+
 TEST(NorvexCli, EndsAtOnceWhenTheReaderOfItsOutputGoesAway) {
   // Endless input; the program must end when head has its lines, also when the shell ignores
   // SIGPIPE for its children.
@@ -491,7 +508,8 @@ TEST(NorvexCli, ListsAndThenEvaluatesTheTermsGiven) {
 TEST(NorvexCli, PrintsHelpAndVersion) {
   const TProgramResult Help = Norvex({"--help", "1+1"});
   EXPECT_TRUE(Help.Out.starts_with("usage: norvex")) << Help.Out;
-  for (const char* Option : {"-D NAME=VALUE", "-x VALUE", "--decimal-separator", "--list"})
+  for (const char* Option : {"-D NAME=VALUE", "-x VALUE", "--decimal-separator", "--list",
+                             "--max-line-length BYTES", "--no-history"})
     EXPECT_NE(Help.Out.find(Option), std::string::npos) << Option;
   EXPECT_EQ(Help.Out.find("1 + 1 = 2"), std::string::npos);
   EXPECT_EQ(Help.ExitStatus, 0);
