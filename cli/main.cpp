@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "calculator.h"
-#include "history_file.h"
 #include "line_reader.h"
 #include "options.h"
 #include "output.h"
@@ -58,9 +57,7 @@ bool EvaluateAll(TCalculator& Calculator, const std::vector<std::string>& Terms,
 
 bool EvaluateInput(TCalculator& Calculator, const TOptions& Options, TStandardStreams& Streams) {
   if (Streams.InputClosed) throw norvex::cli::EInputError(EBADF);
-  norvex::cli::TTermReader Reader({Options.MaxLineLength,
-                                   Options.History ? norvex::cli::HistoryPath() : "",
-                                   Calculator.Names()});
+  norvex::cli::TTermReader Reader({Options.MaxLineLength, Options.History, Calculator.Names()});
   bool AllEvaluated = true;
   norvex::cli::TInputLine Line;
   while (Reader.Next(Line)) {

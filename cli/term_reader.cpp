@@ -42,13 +42,15 @@ TTermReader::TTermReader(TReaderSettings Settings)
   }
   UseUtf8Characters();
   using_history();
-  LoadHistory(FSettings.HistoryPath);
+  // Only here: reading a pipe makes no folders.
+  if (FSettings.KeepHistory) FHistoryPath = HistoryPath();
+  LoadHistory(FHistoryPath);
   CompleteNames(FSettings.Names);
 }
 
 TTermReader::~TTermReader() {
   if (!FInteractive) return;
-  SaveHistory(FSettings.HistoryPath);
+  SaveHistory(FHistoryPath);
   clear_history();
 }
 

@@ -12,7 +12,7 @@ namespace norvex::cli {
 
 struct TReaderSettings {
   std::size_t MaxLineLength = 0;
-  std::string HistoryPath;         // the history kept between runs; empty for none
+  bool KeepHistory = true;         // between runs, in the file of HistoryPath()
   std::vector<std::string> Names;  // what Tab completes
 };
 
@@ -37,6 +37,7 @@ class TTermReader {
 
   TReaderSettings FSettings;
   bool FInteractive;
+  std::string FHistoryPath;              // empty for none
   std::unique_ptr<TLineReader> FStream;  // when not interactive
 };
 

@@ -598,6 +598,9 @@ std::string FileText(const std::string& Path) {
 TEST(NorvexCli, OnATerminalKeepsTheHistoryBetweenRuns) {
   const TemporaryFolder State;
   const std::vector<std::string> Environment = {"XDG_STATE_HOME=" + State.Path + "/state"};
+  // Terms from a pipe are no history: nothing is made.
+  RunProgram("/bin/sh", {"-c", Environment[0] + " exec \"$0\"", NORVEX_CLI_PATH}, "1+1\n");
+  EXPECT_FALSE(std::filesystem::exists(State.Path + "/state"));
   const auto First = RunOnTerminal(NORVEX_CLI_PATH, {"6*7\r", "\x04"}, "> ", {}, Environment);
   ASSERT_EQ(First.ExitStatus, 0) << First.Screen;
   const std::string HistoryFile = State.Path + "/state/norvex/history";
