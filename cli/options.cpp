@@ -1,5 +1,8 @@
 #include "options.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <ostream>
 #include <string_view>
 
@@ -28,23 +31,23 @@ TDefinition ReadDefinition(std::string_view Text) {
 
 // A count of bytes, with an optional K, M or G for KiB, MiB or GiB.
 std::size_t ReadByteCount(std::string_view Text) {
+  const auto Fail = [&] {
+    return EUsageError(std::string(kMaxLineOption) +
+                       " needs a positive number of bytes, optionally with K, M or G, got " +
+                       Quoted(Text));
+  };
   const std::string_view Digits = Text.substr(0, Text.find_first_not_of("0123456789"));
   const std::string_view Suffix = Text.substr(Digits.size());
-  const std::size_t Shift = Suffix.empty()  ? 0
-                            : Suffix == "K" ? 10
-                            : Suffix == "M" ? 20
-                            : Suffix == "G" ? 30
-                                            : 64;
+  const std::string_view Suffixes[] = {"", "K", "M", "G"};
+  const auto Found = std::find(std::begin(Suffixes), std::end(Suffixes), Suffix);
+  if (Digits.empty() || Found == std::end(Suffixes)) throw Fail();
+  const auto Shift = 10 * static_cast<unsigned>(Found - std::begin(Suffixes));
   std::size_t Count = 0;
-  bool Overflow = false;
   for (const char Digit : Digits) {
-    Overflow |= Count > (SIZE_MAX - 9) / 10;
+    if (Count > (SIZE_MAX >> Shift) / 10) throw Fail();
     Count = Count * 10 + static_cast<std::size_t>(Digit - '0');
   }
-  if (Digits.empty() || Shift == 64 || Count == 0 || Overflow || Count > (SIZE_MAX >> Shift))
-    throw EUsageError(std::string(kMaxLineOption) +
-                      " needs a positive number of bytes, optionally with K, M or G, got " +
-                      Quoted(Text));
+  if (Count == 0 || Count > (SIZE_MAX >> Shift)) throw Fail();
   return Count << Shift;
 }
 
