@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,6 +23,7 @@ namespace norvex::testing {
 namespace {
 
 constexpr int kQuietLimitMs = 10000;  // a child that says nothing for this long has hung
+constexpr int kModePollMs = 5;
 
 [[noreturn]] void Fail(const std::string& What) {
   throw std::runtime_error(What + ": " + std::strerror(errno));
@@ -65,6 +67,14 @@ bool Drain(int Fd, std::string& Text) {
 // Prompts at the start of a line; line editing redraws a recalled line after a bare "\r".
 std::size_t PromptsShown(const std::string& Screen, const std::string& Prompt) {
   return (Screen.starts_with(Prompt) ? 1 : 0) + Occurrences(Screen, "\n" + Prompt);
+}
+
+// Whether the terminal of a pseudo terminal's master side still edits lines itself; the master
+// reports the settings of the program's side.
+bool InLineMode(int Master) {
+  termios Settings{};
+  if (tcgetattr(Master, &Settings) != 0) Fail("tcgetattr");
+  return (Settings.c_lflag & ICANON) != 0;
 }
 
 bool IsTerminalSetting(const char* Entry) {
@@ -244,13 +254,19 @@ TTerminalResult RunOnTerminal(const std::string& Program, const std::vector<std:
 
   TTerminalResult Result;
   std::size_t Typed = 0;
+  int ModePolls = 0;  // short waits in a row for the terminal to leave line mode
   while (true) {
-    if (Typed < Keys.size() && PromptsShown(Result.Screen, Prompt) > Typed) {
+    // Line editing shows its prompt before it takes the terminal out of line mode; a key that
+    // came before would meet the terminal's own line editing, which swallows a Ctrl-D.
+    const bool Waiting = Typed < Keys.size() && PromptsShown(Result.Screen, Prompt) > Typed;
+    if (Waiting && !InLineMode(Master)) {
       if (write(Master, Keys[Typed].data(), Keys[Typed].size()) < 0) Fail("write to terminal");
       ++Typed;
     }
     pollfd Fd{Master, POLLIN, 0};
-    const int Ready = poll(&Fd, 1, kQuietLimitMs);
+    const int Ready = poll(&Fd, 1, Waiting ? kModePollMs : kQuietLimitMs);
+    if (Ready == 0 && Waiting && ++ModePolls * kModePollMs < kQuietLimitMs) continue;
+    ModePolls = 0;
     if (Ready == 0) {
       kill(Child, SIGKILL);
       break;
