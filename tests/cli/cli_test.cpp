@@ -664,6 +664,16 @@ TEST(NorvexCli, OnATerminalTabCompletesNamesOfOperatorsAndConstants) {
   EXPECT_EQ(Result.ExitStatus, 0) << Result.Screen;
 }
 
+TEST(NorvexCli, OnATerminalShowsATypedEscapeSequenceEscaped) {
+  // Ctrl-V puts the next key, here ESC, into the line as it is.
+  const auto Result = RunOnTerminal(NORVEX_CLI_PATH, {"1+\x16\x1b[31mfoo\r", "\x04"}, "> ");
+  EXPECT_NE(Result.Screen.find("(ERROR) unknown identifier\r\n1+\\x1b[31mfoo\r\n         ^~~~\r\n"),
+            std::string::npos)
+      << Result.Screen;
+  EXPECT_EQ(Result.Screen.find("\x1b[31m"), std::string::npos) << "the colour reached the terminal";
+  EXPECT_EQ(Result.ExitStatus, 1);
+}
+
 TEST(NorvexCli, OnATerminalShowsErrorsWithoutLineNumbers) {
   const auto Result = RunOnTerminal(NORVEX_CLI_PATH, {"1\r", "foo\r", "\x04"}, "> ");
   EXPECT_NE(Result.Screen.find("\n(ERROR) unknown identifier\r\n"), std::string::npos)
