@@ -15,6 +15,7 @@
 #include <limits>
 #include <vector>
 
+#include "name_index.h"
 #include "norvex.h"
 #include "number_format.h"
 
@@ -101,10 +102,6 @@ class TParser {
     return FTerm.substr(First, Last - First + 1);
   }
 
-  bool IsRegistered(std::string_view Name) const {
-    return FEngine.FindOperator(Name) >= 0 || FEngine.FindConstant(Name) >= 0;
-  }
-
   [[noreturn]] void Raise(std::uint8_t Code, std::int32_t Index, std::int32_t Length) {
     FEngine.Raise(Code, Index + 1, Length);
   }
@@ -133,6 +130,7 @@ class TParser {
     const auto Count = std::count_if(FTerm.begin(), FTerm.end(), IsOperatorChar);
     const auto Brackets = std::count(FTerm.begin(), FTerm.end(), '(');
     FTokens.reserve(Count);
+    FNameEndings.reserve(Count);
     FMinima.reserve(2 * Count);
     FScans.reserve(Brackets + 1);
   }
@@ -162,21 +160,23 @@ class TParser {
     return Text.Length();
   }
 
-  // The start of the token that ends at End of the run beginning at RunStart: the whole run when
-  // it is registered, else its longest registered suffix, else the whole run, unknown.
+  // Reads the run [RunStart, End] for the names that end in it, for TokenStart.
+  void ReadRun(std::int32_t RunStart, std::int32_t End) {
+    FEngine.FNames->LongestNamesEnding(Slice(RunStart, End), FNameEndings);
+  }
+
+  // The start of the token that ends at End of the run beginning at RunStart, which ReadRun read:
+  // the whole run when it is registered, else its longest registered suffix, else the whole run,
+  // unknown.
   std::int32_t TokenStart(std::int32_t RunStart, std::int32_t End) const {
-    if (IsRegistered(Slice(RunStart, End))) return RunStart;
-    const std::int32_t Longest =
-        std::min<std::int32_t>(End - RunStart, static_cast<std::int32_t>(FEngine.FLongestName));
-    for (std::int32_t Length = Longest; Length >= 1; --Length)
-      if (IsRegistered(Slice(End - Length + 1, End))) return End - Length + 1;
-    return RunStart;
+    const std::int32_t Length = FNameEndings[End - RunStart];
+    return Length > 0 ? End - Length + 1 : RunStart;
   }
 
   // One step of the scan of a text that may hold brackets without their partners: the rightmost
   // run among its first Count characters at depth 0 counted from there, where a "(" never ends
   // a run. False when there is none.
-  bool FindToken(TRange Text, std::int32_t Count, std::int32_t& Start, std::int32_t& End) const {
+  bool FindToken(TRange Text, std::int32_t Count, std::int32_t& Start, std::int32_t& End) {
     std::int32_t Depth = 0;
     std::int32_t RunStart = -1;
     End = -1;
@@ -194,7 +194,9 @@ class TParser {
       }
     }
     if (End == -1) return false;
-    Start = TokenStart(RunStart == -1 ? Text.Begin : RunStart, End);
+    if (RunStart == -1) RunStart = Text.Begin;
+    ReadRun(RunStart, End);
+    Start = TokenStart(RunStart, End);
     return true;
   }
 
@@ -226,6 +228,7 @@ class TParser {
              !IsBracket(FTerm[RunStart - 1]))
         --RunStart;
       // A run whose whole is not registered yields its registered suffixes one by one.
+      ReadRun(RunStart, I);
       for (std::int32_t End = I; End >= RunStart;) {
         const std::int32_t Start = TokenStart(RunStart, End);
         AddToken(Start, End);
@@ -353,6 +356,7 @@ class TParser {
   std::string_view FTerm;
   std::vector<std::int32_t> FPartner;  // of each bracket
   std::vector<TToken> FTokens;
+  std::vector<std::int32_t> FNameEndings;  // of the run read last, by its characters
   std::vector<TScan> FScans;
   std::vector<std::int32_t> FMinima;
   std::vector<TLevel> FPending;
