@@ -93,6 +93,14 @@ class TTable {
         std::printf("%-56s %10.3f\n", Name.c_str() + Prefix.size(), Ns / 1e6);
   }
 
+  // Each environment's row in nanoseconds.
+  void PrintEnvironments() const {
+    const std::string Group = "environment/";
+    std::printf("\n%-45s %8s %10s\n", "caller's floating-point environment", "", "ns");
+    for (const auto& [Name, Ns] : FNs)
+      if (Name.rfind(Group, 0) == 0) std::printf("%-56s %10.1f\n", Name.c_str() + Group.size(), Ns);
+  }
+
   void PrintSamples() const {
     const double Failing = Of("sample/sqrt(x)/failing at -1");
     const double Succeeding = Of("sample/sqrt(x)/succeeding at 1");
@@ -129,6 +137,7 @@ int main(int argc, char** argv) {
   norvex::bench::RegisterEvaluation();
   norvex::bench::RegisterParsing();
   norvex::bench::RegisterPainting();
+  norvex::bench::RegisterEnvironment();
   norvex::bench::TCollector Collector;
   benchmark::RunSpecifiedBenchmarks(&Collector);
   const norvex::bench::TTable Table(Collector.Nanoseconds);
@@ -136,5 +145,6 @@ int main(int argc, char** argv) {
   Table.PrintParsing();
   Table.PrintSamples();
   Table.PrintPaints();
+  Table.PrintEnvironments();
   benchmark::Shutdown();
 }

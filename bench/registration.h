@@ -23,5 +23,6 @@ void RegisterRow(const std::string& Group, const std::string& Row, const std::st
 void RegisterEvaluation();
 void RegisterParsing();
 void RegisterPainting();  // one plot paint into an offscreen image
+void RegisterEnvironment();
 
 }  // namespace norvex::bench

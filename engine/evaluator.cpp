@@ -1,6 +1,7 @@
 // The evaluator: computes a tree bottom-up as its operators' callbacks would, node by node, and
 // gives every rejected operand and every run-time fault its place in the term.
 #include "faults.h"
+#include "fp_environment.h"
 #include "in_place_operators.h"
 #include "norvex.h"
 
@@ -242,35 +243,66 @@ extended TNorvex::Recurse(const TNorvexNode& Node, int Depth, bool& Careful, TWa
   return Combine(Node, Left, Right, Careful, Outcome);
 }
 
+// One evaluation's share of the engine. The marks of an evaluation that a callback interrupts to
+// evaluate again are handed back to it as they were.
+class TNorvex::TNesting {
+ public:
+  explicit TNesting(TNorvex& Engine)
+      : FEngine(Engine), FLibraryRan(Engine.FLibraryRan), FMayHideFault(Engine.FMayHideFault) {
+    ++Engine.FEvalDepth;
+  }
+  ~TNesting() {
+    --FEngine.FEvalDepth;
+    FEngine.FLibraryRan = FLibraryRan;
+    FEngine.FMayHideFault = FMayHideFault;
+  }
+  TNesting(const TNesting&) = delete;
+  TNesting& operator=(const TNesting&) = delete;
+
+ private:
+  TNorvex& FEngine;
+  bool FLibraryRan;
+  bool FMayHideFault;
+};
+
+// The heap stack of the evaluation under way. An inner evaluation may add stacks to the pool,
+// but the one handed out here stays where it is.
+std::vector<TNorvex::TEvalFrame>& TNorvex::EvalStack() {
+  while (FEvalStacks.size() < FEvalDepth)
+    FEvalStacks.push_back(std::make_unique<std::vector<TEvalFrame>>());
+  return *FEvalStacks[FEvalDepth - 1];
+}
+
 // Trees of any depth, with the operators waiting on a stack on the heap.
 TNorvex::TWalk TNorvex::Walk(const TNorvexNode* Node, bool& Careful, extended& Value) {
-  FEvalStack.clear();
+  std::vector<TEvalFrame>& Stack = EvalStack();
+  Stack.clear();
   extended Root = 0;
   // Where the value of a finished node goes: into the operands of the operator below it.
   auto Slot = [&](std::size_t Below) -> extended& {
     if (Below == 0) return Root;
-    TEvalFrame& Waiting = FEvalStack[Below - 1];
+    TEvalFrame& Waiting = Stack[Below - 1];
     return Waiting.Operands[Waiting.RightDone];
   };
   TWalk Outcome = TWalk::Done;
   while (true) {
     // Down the left operands to a leaf, then up through every operator whose right operand
     // is done; the right operand of the first one still waiting is next.
-    for (; Node->Kind == kOperatorNode; Node = Node->Left) FEvalStack.push_back({Node, false, {}});
-    Slot(FEvalStack.size()) = LeafValue(*Node);
-    while (!FEvalStack.empty() && FEvalStack.back().RightDone) {
-      const std::size_t Top = FEvalStack.size() - 1;
-      const TEvalFrame& Frame = FEvalStack[Top];
+    for (; Node->Kind == kOperatorNode; Node = Node->Left) Stack.push_back({Node, false, {}});
+    Slot(Stack.size()) = LeafValue(*Node);
+    while (!Stack.empty() && Stack.back().RightDone) {
+      const std::size_t Top = Stack.size() - 1;
+      const TEvalFrame& Frame = Stack[Top];
       Slot(Top) = Combine(*Frame.Node, Frame.Operands[0], Frame.Operands[1], Careful, Outcome);
       if (Outcome != TWalk::Done) return Outcome;
-      FEvalStack.pop_back();
+      Stack.pop_back();
     }
-    if (FEvalStack.empty()) {
+    if (Stack.empty()) {
       Value = Root;
       return TWalk::Done;
     }
-    FEvalStack.back().RightDone = true;
-    Node = FEvalStack.back().Node->Right;
+    Stack.back().RightDone = true;
+    Node = Stack.back().Node->Right;
   }
 }
 
@@ -295,13 +327,23 @@ bool TNorvex::TryEvaluate(TNorvexNode* Tree, extended& Value) {
     Value = 0;
     return true;
   }
-  TWalk Outcome = Run(Tree, false, Value);
-  if (Outcome == TWalk::Restart) {
-    // A flag the application left set, or a fault of a quick form: find which, node by node.
+  const fpenv::TGuard Environment;
+  const TNesting Nesting(*this);
+  try {
+    TWalk Outcome = Run(Tree, false, Value);
+    if (Outcome == TWalk::Restart) {
+      // A fault of a quick form, or one that an operator computed in place may have hidden:
+      // find which, node by node.
+      faults::Clear();
+      Outcome = Run(Tree, true, Value);
+    }
+    return Outcome == TWalk::Done;
+  } catch (...) {
+    // An application's exception of its own kind passes through, without the fault flags that
+    // came before it.
     faults::Clear();
-    Outcome = Run(Tree, true, Value);
+    throw;
   }
-  return Outcome == TWalk::Done;
 }
 
 extended TNorvex::Evaluate(TNorvexNode* Tree) {

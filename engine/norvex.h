@@ -37,7 +37,14 @@ inline constexpr TNorvexSides kRightSide = 2;
 inline constexpr TNorvexSides kBothSides = 3;
 
 // An operator's computation. It never throws for bad operands: it sets ErrorCode (and optionally
-// ErrorMsg and ErrorSide) and the evaluator positions the error in the term.
+// ErrorMsg and ErrorSide) and the evaluator positions the error in the term. A std::exception it
+// throws becomes error 8 with its what() as the message; any other exception passes through.
+//
+// A callback may call Parse, Evaluate, TryEvaluate, TermToText, FreeTree and SetConstant on the
+// engine that is calling it, nested to any depth: each evaluation works on a stack of its own. An
+// inner failure that it lets escape reaches the outer evaluation as its exception (error 8 at the
+// callback's operator, with an empty message for an ENorvexException). It must not free the tree
+// that is being evaluated.
 using TNorvexFunc = extended (*)(TNorvexSides ArgsPresent, std::uint8_t& ErrorCode,
                                  std::string& ErrorMsg, extended Left, extended Right,
                                  TNorvexSides& ErrorSide);
@@ -124,9 +131,17 @@ class TNorvex {
   void SetErrorPosition(std::int32_t Pos);
   void SetErrorLength(std::int32_t Len);
 
-  void FreeTree(TNorvexNode* Tree);
+  void FreeTree(TNorvexNode* Tree);  // also clears LastTree() when it is that tree
   void FreeLastTree();
 
+  // Parse, Evaluate and TryEvaluate compute in the engine's own floating-point environment (x87
+  // at 64-bit precision, rounding to nearest, exceptions masked) whatever the caller has set:
+  // traps, precision, rounding mode, flush to zero or raised flags change no result and raise no
+  // signal. Afterwards the caller's control words are as they were, bit for bit, and every flag it
+  // had raised is still raised; no fault flag (invalid, division by zero, overflow) of the
+  // engine's own is left, while inexact and underflow may be, as by any arithmetic.
+  //
+  // A failed Parse returns no tree and leaves LastTree() as it was.
   TNorvexNode* Parse(const std::string& Term);
   extended Evaluate(TNorvexNode* Tree);
   bool TryEvaluate(TNorvexNode* Tree, extended& Value);  // Evaluate without throwing
@@ -187,7 +202,11 @@ class TNorvex {
     bool RightDone;
     extended Operands[2];  // left and right, filled in as they are done
   };
-  std::vector<TEvalFrame> FEvalStack;
+  // A callback may evaluate on this engine again, so each level of nesting has a stack of its own.
+  std::vector<TEvalFrame>& EvalStack();
+  class TNesting;
+  std::vector<std::unique_ptr<std::vector<TEvalFrame>>> FEvalStacks;
+  std::size_t FEvalDepth = 0;  // evaluations under way
   bool FLibraryRan = false;    // a quick form not computed in place ran
   bool FMayHideFault = false;  // an operator computed in place may have hidden a fault
 

@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "faults.h"
+
 namespace norvex {
 
 namespace {
@@ -158,7 +160,10 @@ bool ReadNumber(std::string_view Text, extended& Value) {
   // which is what it reads as.
   errno = 0;
   const extended Result = strtold_l(Numeral.c_str(), nullptr, CLocale());
-  if (errno == ERANGE && std::isinf(Result)) return false;
+  if (errno == ERANGE && std::isinf(Result)) {
+    faults::Clear();  // the overflow is this reading's own, not the caller's
+    return false;
+  }
   Value = Result;
   return true;
 }

@@ -15,6 +15,7 @@
 #include <limits>
 #include <vector>
 
+#include "fp_environment.h"
 #include "name_index.h"
 #include "norvex.h"
 #include "number_format.h"
@@ -368,6 +369,7 @@ TNorvexNode* TNorvex::Parse(const std::string& Term) {
   // Positions are 32-bit; a longer term could not have its faults placed.
   if (Term.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
     throw std::length_error("term too long");
+  const fpenv::TGuard Environment;  // numbers are read in the engine's own rounding
   TNorvexNode* Root = TParser(*this, Term).BuildTree();
   FLastTree = Root;
   return Root;
