@@ -45,6 +45,14 @@ std::string Nested(int Depth) { return std::string(Depth, '(') + "1" + std::stri
 
 std::string ChainedSine(int Count) { return Repeated("sin", " ", Count) + " 1"; }
 
+// A term parsed with one more constant registered, or none when Name is empty: a long name must
+// not slow down the parse, also when the term is made of the signs its name ends in.
+void ParseWithName(benchmark::State& State, const std::string& Term, const std::string& Name) {
+  TNorvex Engine;
+  if (!Name.empty()) Engine.AddConstant(Name, 1);
+  for (auto _ : State) Engine.FreeTree(Engine.Parse(Term));
+}
+
 // The whole road of a term that may be hostile: parse, evaluate, render, free, or the error.
 void HandleHugeTerm(benchmark::State& State, const std::string& Term) {
   TNorvex Engine;
@@ -76,6 +84,17 @@ void RegisterParsing() {
                 Nested(Characters / 2));
     RegisterRow("scaling", "chained sin", std::to_string(Characters), 1, ParseNorvex,
                 ChainedSine(Characters / 4));
+  }
+  const std::pair<const char*, std::string> kNames[] = {
+      {"no long name", ""},
+      {"a 1000-letter name", std::string(1000, 'a')},
+      {"a 1000-byte name ending in 999 minus signs", "q" + std::string(999, '-')},
+  };
+  for (const auto& [Peer, Name] : kNames) {
+    RegisterRow("long names", "20 KB 1-...-1", Peer, 1, ParseWithName,
+                "1" + std::string(20'000, '-') + "1", Name);
+    RegisterRow("long names", "20 KB 1--1--...--1", Peer, 1, ParseWithName,
+                Repeated("1", "--", 6'667), Name);
   }
   const std::pair<const char*, std::string> kHugeTerms[] = {
       {"1,000,000 blanks", std::string(1'000'000, ' ')},

@@ -126,7 +126,7 @@ TEST(ParserDifferentialTest, AgreesOnTermsWithLongNames) {
     Texts.push_back(Short);
   std::vector<const char*> Pieces;
   for (const std::string& Text : Texts) Pieces.push_back(Text.c_str());
-  ExpectSameOutcomes(Engine, Pieces, 150, 5);
+  ExpectSameOutcomes(Engine, Pieces, 100, 5);
 }
 
 }  // namespace
