@@ -101,6 +101,7 @@ void RegisterParsing() {
       {"a number of 1,000,000 digits", std::string(999'999, '0') + '7'},
       {"100,000 brackets around 1", Nested(100'000)},
       {"a run of 100,000 operator characters", std::string(100'000, '#')},
+      {"100,000 minus signs after an unpaired bracket", "(1)(" + std::string(100'000, '-') + "1)"},
       {"10,000 unregistered names", Repeated("foo", " + ", 10'000)},
       {"20,000 chained sin", ChainedSine(20'000)},
       {"a chain of 50,000 + terms", Chain(100'000)},

@@ -176,10 +176,11 @@ class TParser {
 
   // One step of the scan of a text that may hold brackets without their partners: the rightmost
   // run among its first Count characters at depth 0 counted from there, where a "(" never ends
-  // a run. False when there is none.
-  bool FindToken(TRange Text, std::int32_t Count, std::int32_t& Start, std::int32_t& End) {
+  // a run, so that a run is some "(" and then other operator characters. False when there is
+  // none.
+  bool FindRun(TRange Text, std::int32_t Count, std::int32_t& RunStart, std::int32_t& End) const {
     std::int32_t Depth = 0;
-    std::int32_t RunStart = -1;
+    RunStart = -1;
     End = -1;
     for (std::int32_t I = Text.Begin + Count - 1; I >= Text.Begin && RunStart == -1; --I) {
       const char C = FTerm[I];
@@ -196,9 +197,21 @@ class TParser {
     }
     if (End == -1) return false;
     if (RunStart == -1) RunStart = Text.Begin;
-    ReadRun(RunStart, End);
-    Start = TokenStart(RunStart, End);
     return true;
+  }
+
+  // The tokens of the run [RunStart, End] from the right: a run whose whole is not registered
+  // yields its registered suffixes one by one. A scan from the character before a token finds
+  // the same run again, so the run is read once, unless that character is a "(" at its start,
+  // from which a scan goes on differently. Returns the start of the last token added.
+  std::int32_t AddTokensOfRun(std::int32_t RunStart, std::int32_t End) {
+    ReadRun(RunStart, End);
+    for (;;) {
+      const std::int32_t Start = TokenStart(RunStart, End);
+      AddToken(Start, End);
+      if (Start == RunStart || FTerm[Start - 1] == '(') return Start;
+      End = Start - 1;
+    }
   }
 
   // The token [Start, End] as a constant or an operator; an unknown name is the level's fault.
@@ -228,23 +241,16 @@ class TParser {
       while (RunStart > Text.Begin && IsOperatorChar(FTerm[RunStart - 1]) &&
              !IsBracket(FTerm[RunStart - 1]))
         --RunStart;
-      // A run whose whole is not registered yields its registered suffixes one by one.
-      ReadRun(RunStart, I);
-      for (std::int32_t End = I; End >= RunStart;) {
-        const std::int32_t Start = TokenStart(RunStart, End);
-        AddToken(Start, End);
-        End = Start - 1;
-      }
+      AddTokensOfRun(RunStart, I);
       I = RunStart - 1;
     }
   }
 
   // The tokens of a text whose brackets may lack partners, the slow way.
   void ScanUnbalanced(TRange Text) {
-    std::int32_t Start = 0, End = 0;
-    for (std::int32_t Count = Text.Length(); Count > 0 && FindToken(Text, Count, Start, End);
-         Count = Start - Text.Begin)
-      AddToken(Start, End);
+    std::int32_t RunStart = 0, End = 0;
+    for (std::int32_t Count = Text.Length(); Count > 0 && FindRun(Text, Count, RunStart, End);)
+      Count = AddTokensOfRun(RunStart, End) - Text.Begin;
   }
 
   std::int32_t Better(std::int32_t A, std::int32_t B) const {

@@ -107,6 +107,30 @@ TEST(ParserDifferentialTest, AgreesWithTheStepByStepAlgorithmOnRandomTerms) {
   ExpectSameOutcomes(Engine, kPieces, 100000, 14);
 }
 
+// Stripping an outer pair that does not belong together leaves brackets without partners; a run
+// may then begin with "(", and a scan from just before a token can go on past that "(".
+TEST(ParserDifferentialTest, AgreesOnRunsThatBeginWithAnUnpairedBracket) {
+  TNorvex Engine;
+  Engine.AddConstant("(b", 2);
+  Engine.AddConstant("x", 1);
+  const std::string kTerms[] = {
+      "(1)(+2)",
+      "(1)((-2)",
+      "(1)(*-3)",
+      "(x)(b)",
+      "(1)((b)",
+      "(1)((b-3)",
+      "(2)(--1)",
+      "(1)( (+2)",
+      "(1)(q)",
+      "(1)(+q)",
+      "(1)x((b+)",
+      "(1)(sin(2)",
+      "(1)(" + std::string(300, '-') + "1)",
+  };
+  for (const std::string& Term : kTerms) ExpectSameOutcome(Engine, Term);
+}
+
 // The long names whole, and parts of them that leave a run to be cut into several names or into
 // none. The reference tests every stretch of a run, so the terms are fewer and shorter.
 TEST(ParserDifferentialTest, AgreesOnTermsWithLongNames) {
