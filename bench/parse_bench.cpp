@@ -87,8 +87,8 @@ void RegisterParsing() {
   }
   const std::pair<const char*, std::string> kNames[] = {
       {"no long name", ""},
-      {"a 1000-letter name", std::string(1000, 'a')},
-      {"a 1000-byte name ending in 999 minus signs", "q" + std::string(999, '-')},
+      {"1000 letters", std::string(1000, 'a')},
+      {"q and 999 minus signs", "q" + std::string(999, '-')},
   };
   for (const auto& [Peer, Name] : kNames) {
     RegisterRow("long names", "20 KB 1-...-1", Peer, 1, ParseWithName,
