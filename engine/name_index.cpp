@@ -6,11 +6,19 @@
 
 namespace norvex {
 
-TNameIndex::TNameIndex() : FNodes{TNode{kNone, 0, 0}} {}
+TNameIndex::TNameIndex() : FNodes{TNode{kNone, 0, 0}} { FRootChildren.fill(kNone); }
 
 std::int32_t TNameIndex::Child(std::int32_t Node, std::uint8_t Byte) const {
+  if (Node == kRoot) return FRootChildren[Byte];
   const auto Found = FChildren.find(static_cast<std::uint64_t>(Node) << 8 | Byte);
   return Found == FChildren.end() ? kNone : Found->second;
+}
+
+void TNameIndex::AddChild(std::int32_t Node, std::uint8_t Byte, std::int32_t Child) {
+  if (Node == kRoot)
+    FRootChildren[Byte] = Child;
+  else
+    FChildren.emplace(static_cast<std::uint64_t>(Node) << 8 | Byte, Child);
 }
 
 void TNameIndex::Add(std::string_view Name, TKind Kind, std::int32_t Index) {
@@ -21,7 +29,7 @@ void TNameIndex::Add(std::string_view Name, TKind Kind, std::int32_t Index) {
     if (Next == kNone) {
       Next = static_cast<std::int32_t>(FNodes.size());
       FNodes.push_back({Node, Byte, FNodes[Node].Depth + 1});
-      FChildren.emplace(static_cast<std::uint64_t>(Node) << 8 | Byte, Next);
+      AddChild(Node, Byte, Next);
       FLinked = false;
     }
     Node = Next;

@@ -3,6 +3,7 @@
 // of a run, all in time linear in the text asked about, however long the names are.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 #include <unordered_map>
@@ -43,12 +44,16 @@ class TNameIndex {
   static constexpr std::int32_t kNone = -1;
 
   std::int32_t Child(std::int32_t Node, std::uint8_t Byte) const;
+  void AddChild(std::int32_t Node, std::uint8_t Byte, std::int32_t Child);
   std::int32_t Walk(std::string_view Name) const;  // kNone when no name begins so
   std::int32_t Next(std::int32_t Node, std::uint8_t Byte) const;
   void Link();
 
   std::vector<TNode> FNodes;
-  std::unordered_map<std::uint64_t, std::int32_t> FChildren;  // by node * 256 + byte
+  // Most bytes of a text lead from the root, often to nothing: its children are a table.
+  std::array<std::int32_t, 256> FRootChildren;
+  std::unordered_map<std::uint64_t, std::int32_t>
+      FChildren;  // of the other nodes, by node * 256 + byte
   // A registration can shorten the links of nodes that exist; they are worked out again for all
   // names at once, when a run is next read, so that registering stays linear in the names.
   bool FLinked = true;
