@@ -1,16 +1,13 @@
 // The engine object: registries, look-ups, error state and disposal of trees.
-#include <algorithm>
 #include <iterator>
 #include <utility>
 
+#include "name_index.h"
 #include "norvex.h"
 
 namespace norvex {
 
 namespace {
-
-// Only A to Z fold: names are byte strings and UTF-8 bytes must stay as they are.
-char LowerAscii(char C) { return (C >= 'A' && C <= 'Z') ? static_cast<char>(C + 32) : C; }
 
 std::string LowerCased(std::string_view Name) {
   std::string Result(Name);
@@ -40,20 +37,7 @@ ENorvexException::ENorvexException(std::uint8_t ErrorCode, std::int32_t ErrorPos
       ErrorLen(ErrorLen),
       ErrorMsg(std::move(ErrorMsg)) {}
 
-std::size_t TNorvex::TNameHash::operator()(std::string_view Name) const noexcept {
-  std::size_t Hash = 14695981039346656037ull;  // FNV-1a over the folded bytes
-  for (char C : Name) Hash = (Hash ^ static_cast<unsigned char>(LowerAscii(C))) * 1099511628211ull;
-  return Hash;
-}
-
-bool TNorvex::TNameEqual::operator()(std::string_view A, std::string_view B) const noexcept {
-  if (A.size() != B.size()) return false;
-  for (std::size_t I = 0; I < A.size(); ++I)
-    if (LowerAscii(A[I]) != LowerAscii(B[I])) return false;
-  return true;
-}
-
-TNorvex::TNorvex() {
+TNorvex::TNorvex() : FNames(std::make_unique<TNameIndex>()) {
   SetError(kErrorNone);
   SetErrorPosition(-1);
   SetErrorLength(0);
@@ -74,14 +58,12 @@ void TNorvex::AddOperatorRecord(const std::string& Name, TNorvexFunc Func, TNorv
                                 std::int8_t Priority, TQuickFunc Quick, std::uint8_t Opcode) {
   FOperators.push_back(std::make_unique<TOperatorRecord>(
       TOperatorRecord{{LowerCased(Name), Args, Func, Priority}, Quick, Opcode}));
-  FOperatorIndex.emplace(FOperators.back()->Name, static_cast<std::int32_t>(FOperators.size() - 1));
-  FLongestName = std::max(FLongestName, Name.size());
+  FNames->Add(Name, TNameIndex::TKind::Operator, OperatorCount() - 1);
 }
 
 void TNorvex::AddConstant(const std::string& Name, extended Value) {
   FConstants.push_back(std::make_unique<TNorvexConstant>(TNorvexConstant{LowerCased(Name), Value}));
-  FConstantIndex.emplace(FConstants.back()->Name, static_cast<std::int32_t>(FConstants.size() - 1));
-  FLongestName = std::max(FLongestName, Name.size());
+  FNames->Add(Name, TNameIndex::TKind::Constant, ConstantCount() - 1);
 }
 
 void TNorvex::SetConstant(const std::string& Name, extended Value) {
@@ -90,18 +72,12 @@ void TNorvex::SetConstant(const std::string& Name, extended Value) {
   FConstants[Index]->Value = Value;
 }
 
-std::int32_t TNorvex::FindName(const TNameIndex& Index, std::string_view Name) const {
-  if (Name.size() > FLongestName) return -1;
-  const auto Found = Index.find(Name);
-  return Found == Index.end() ? -1 : Found->second;
-}
-
 std::int32_t TNorvex::FindOperator(std::string_view Name) const {
-  return FindName(FOperatorIndex, Name);
+  return FNames->Find(Name, TNameIndex::TKind::Operator);
 }
 
 std::int32_t TNorvex::FindConstant(std::string_view Name) const {
-  return FindName(FConstantIndex, Name);
+  return FNames->Find(Name, TNameIndex::TKind::Constant);
 }
 
 std::int32_t TNorvex::IndexOfOperator(const std::string& Name) const { return FindOperator(Name); }
