@@ -37,9 +37,22 @@ inline extended Exponential(extended R) {
   return x87::Exp(R);
 }
 
+// The largest whole exponent the power raises by repeated squaring.
+inline constexpr extended kLargestSquaredExponent = 2147483647;
+
+// Whether the power raises Base to this Exponent by repeated squaring; it calls the C library for
+// every other finite one.
+inline bool RaisedBySquaring(extended Exponent) {
+  return Exponent == std::rint(Exponent) && std::fabs(Exponent) <= kLargestSquaredExponent;
+}
+
+// The hyperbolic functions and their reciprocals fault only where the exact result is beyond the
+// range, and for an infinity, where the exponential of their formulas is undefined.
 extended HyperbolicSine(extended R);
 extended HyperbolicCosine(extended R);
 extended HyperbolicTangent(extended R);
+extended HyperbolicCosecant(extended R);
+extended HyperbolicSecant(extended R);
 extended ArcSine(extended R);
 extended ArcCosine(extended R);
 extended Power(extended Base, extended Exponent);

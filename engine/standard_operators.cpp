@@ -49,7 +49,12 @@ extended Factorial(TCall& Call, extended L, extended) {
   if (!(L >= 0 || (std::isfinite(L) && !Whole)))  // the poles, -infinity and NaN
     return Call.Reject(kErrorInvalidArgument, kLeftSide);
   if (std::isinf(L)) return faults::InvalidOperation();
-  if (!Whole || L > kLargestExactFactorial) return std::tgamma(L + 1);
+  if (!Whole || L > kLargestExactFactorial) {
+    // From 1 on, L + 1 may round away the last bit of L; Gamma(L + 1) = L Gamma(L) keeps it.
+    const extended Next = L + 1;
+    if (L >= 1 && Next - 1 != L) return L * std::tgamma(L);
+    return std::tgamma(Next);
+  }
   extended Result = 1;
   for (int Factor = 2; Factor <= static_cast<int>(L); ++Factor) Result *= Factor;
   return Result;

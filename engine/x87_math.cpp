@@ -1,5 +1,6 @@
 #include "x87_math.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -60,6 +61,14 @@ extended Fscale(extended X, extended Exponent) {  // X * 2^Exponent for an integ
 extended Frndint(extended X) {  // to the nearest integer
   asm("frndint" : "+t"(X));
   return X;
+}
+
+// X's significand, of a magnitude in [1, 2), with its power of 2 in Exponent; exact, subnormal
+// values included.
+extended Fxtract(extended X, extended& Exponent) {
+  extended Significand;
+  asm("fxtract" : "=t"(Significand), "=u"(Exponent) : "0"(X));
+  return Significand;
 }
 
 // An unevaluated sum Head + Tail, with Tail below an ulp of Head: a value to about 128 bits.
@@ -197,13 +206,43 @@ constexpr extended kLn2 = 0xB.17217F7D1CF79ACp-4L;
 // e^X overflows from about 11356.52 and rounds to 0 below about -11399.50.
 constexpr extended kExpReductionLimit = 11400;
 
+// A power of 2 far beyond the extended range, where scaling by it overflows or underflows.
+constexpr extended kFarBeyondTheRange = 0x1p16L;
+
 // An overflow, 0 or the value of an infinity or a NaN, with the C library's flags.
 extended ExpBeyondReduction(extended X) {
   if (std::isnan(X)) return X + X;
   if (std::isinf(X)) return X > 0 ? X : 0;
-  constexpr extended kFarBeyondTheRange = 0x1p16L;
   return Fscale(1, X > 0 ? kFarBeyondTheRange : -kFarBeyondTheRange);
 }
+
+// e^X = 2^(X log2 e) in three parts: X log2 e is formed exactly enough as an integer, a fraction
+// of at most 1/2 for f2xm1 and a tail below 2^-49, which enters to first order. So e^X is
+// 2^Integer (1 + PowerMinusOne + TailShare), for |X| up to kExpReductionLimit.
+struct TExpParts {
+  extended Integer;
+  extended PowerMinusOne;  // 2^fraction - 1
+  extended TailShare;      // 2^fraction (2^tail - 1)
+};
+
+[[gnu::always_inline]] inline TExpParts SplitExp(extended X) {
+  const TPair Exponent = TwoProduct(X, kLog2E);
+  const extended Integer = Frndint(Exponent.Head);
+  const extended Fraction = Exponent.Head - Integer;  // exact
+  const extended Tail = Exponent.Tail + X * kLog2ETail;
+  const extended PowerMinusOne = F2xm1(Fraction);
+  return {Integer, PowerMinusOne, Tail * kLn2 * (1 + PowerMinusOne)};
+}
+
+// 1 + PowerMinusOne + TailShare, rounded once in effect; scaling it by 2^Integer rounds only where
+// the result is subnormal.
+[[gnu::always_inline]] inline extended ScaledPower(const TExpParts& Parts, extended Integer) {
+  const TPair Power = FastTwoSum(1, Parts.PowerMinusOne);
+  return Fscale(Power.Head + (Power.Tail + Parts.TailShare), Integer);
+}
+
+// From here on e^X - 1 is e^X rounded, or -1, within an ulp; below it 2^Integer - 1 is exact.
+constexpr extended kExpM1Reduction = 44;
 
 // --- Logarithms ---------------------------------------------------------------------------------
 
@@ -215,6 +254,50 @@ extended ScaledLog2(extended X, extended Factor) {
   const extended Offset = X - 1;
   if (std::isless(std::fabs(Offset), kNearOne)) return Fyl2xp1(Offset, Factor);
   return Fyl2x(X, Factor);
+}
+
+// Beyond this, 1 lies below the last digit of 1 + X, and of its logarithm.
+constexpr extended kBeyondOne = 0x1p64L;
+
+// --- Whole powers -------------------------------------------------------------------------------
+
+// Value times 2^Exponent, with the magnitude of Value.Head in [1, 2).
+struct TScaled {
+  TPair Value;
+  extended Exponent;
+};
+
+// The product of two such, to about 128 bits, brought back into [1, 2) from [1, 4).
+TScaled Times(const TScaled& A, const TScaled& B) {
+  const TPair Product = TwoProduct(A.Value.Head, B.Value.Head);
+  const extended Tail = Product.Tail + (A.Value.Head * B.Value.Tail + A.Value.Tail * B.Value.Head);
+  TScaled Result{FastTwoSum(Product.Head, Tail), A.Exponent + B.Exponent};
+  if (Result.Value.Head >= 2) {
+    Result.Value = {Result.Value.Head / 2, Result.Value.Tail / 2};
+    Result.Exponent += 1;
+  }
+  return Result;
+}
+
+// 1 / (Head + Tail) for Head in [1, 2), to about 128 bits.
+TPair ReciprocalOf(TPair Value) {
+  const extended Reciprocal = 1 / Value.Head;
+  const TPair Product = TwoProduct(Reciprocal, Value.Head);
+  const extended Residual = ((1 - Product.Head) - Product.Tail) - Reciprocal * Value.Tail;
+  return FastTwoSum(Reciprocal, Reciprocal * Residual);
+}
+
+// Zero, infinities and NaNs, squared and multiplied as they are: none of them rounds.
+extended RepeatedSquaring(extended Base, std::uint32_t N, bool Reciprocal) {
+  extended Result = 1;
+  extended Factor = Base;
+  while (true) {
+    if (N & 1) Result *= Factor;
+    N >>= 1;
+    if (N == 0) break;
+    Factor *= Factor;
+  }
+  return Reciprocal ? 1 / Result : Result;
 }
 
 }  // namespace
@@ -255,22 +338,61 @@ extended ArcTan(extended X) { return Fpatan(X, 1); }
 
 extended ArcTan2(extended Y, extended X) { return Fpatan(Y, X); }
 
-// e^X = 2^(X log2 e): X log2 e is formed exactly enough as an integer, a fraction of at most 1/2
-// for f2xm1 and a tail below 2^-49, which enters to first order; the scaling by 2^integer rounds
-// only where the result is subnormal.
 extended Exp(extended X) {
   if (!std::islessequal(std::fabs(X), kExpReductionLimit)) return ExpBeyondReduction(X);
-  const TPair Exponent = TwoProduct(X, kLog2E);
-  const extended Integer = Frndint(Exponent.Head);
-  const extended Fraction = Exponent.Head - Integer;  // exact
-  const extended Tail = Exponent.Tail + X * kLog2ETail;
-  const extended PowerMinusOne = F2xm1(Fraction);
-  const TPair Power = FastTwoSum(1, PowerMinusOne);
-  const extended TailShare = Tail * kLn2 * (1 + PowerMinusOne);
-  return Fscale(Power.Head + (Power.Tail + TailShare), Integer);
+  const TExpParts Parts = SplitExp(X);
+  return ScaledPower(Parts, Parts.Integer);
+}
+
+// A scale of a few powers of 2 changes nothing beyond the reduction: such results overflow or
+// are 0 either way.
+extended ScaledExp(extended X, int Scale) {
+  if (!std::islessequal(std::fabs(X), kExpReductionLimit)) return ExpBeyondReduction(X);
+  const TExpParts Parts = SplitExp(X);
+  return ScaledPower(Parts, Parts.Integer + Scale);
+}
+
+// e^X - 1 = (2^Integer - 1) + 2^Integer PowerMinusOne + 2^Integer TailShare: the first two added
+// exactly, so that nothing cancels.
+extended ExpM1(extended X) {
+  if (!std::isless(std::fabs(X), kExpM1Reduction)) return Exp(X) - 1;
+  const TExpParts Parts = SplitExp(X);
+  const extended Power = Fscale(1, Parts.Integer);
+  const TPair Sum = TwoSum(Power - 1, Parts.PowerMinusOne * Power);
+  return Sum.Head + (Sum.Tail + Parts.TailShare * Power);
 }
 
 extended Log(extended X) { return ScaledLog2(X, kLn2); }
+
+// Near 0, fyl2xp1 itself; further out, 1 + X exactly as a sum of two, whose second part adds its
+// share to first order. A sum of 0 or below is the logarithm's own fault.
+extended Log1P(extended X) {
+  if (std::isless(std::fabs(X), kNearOne)) return Fyl2xp1(X, kLn2);
+  if (!std::isless(std::fabs(X), kBeyondOne)) return Fyl2x(X, kLn2);
+  const TPair Sum = TwoSum(1, X);
+  if (!(Sum.Head > 0)) return Fyl2x(Sum.Head, kLn2);
+  return Fyl2x(Sum.Head, kLn2) + Sum.Tail / Sum.Head;
+}
+
+extended WholePower(extended Base, std::uint32_t N, bool Reciprocal) {
+  if (Base == 0 || !std::isfinite(Base)) return RepeatedSquaring(Base, N, Reciprocal);
+  if (N <= 2 && !Reciprocal) return N == 1 ? Base : Base * Base;  // rounded once already
+  const bool Negative = std::signbit(Base) && (N & 1);
+  TScaled Factor{{0, 0}, 0};
+  Factor.Value.Head = Fxtract(std::fabs(Base), Factor.Exponent);
+  TScaled Result{{1, 0}, 0};
+  while (true) {
+    if (N & 1) Result = Times(Result, Factor);
+    N >>= 1;
+    if (N == 0) break;
+    Factor = Times(Factor, Factor);
+  }
+  if (Reciprocal) Result = {ReciprocalOf(Result.Value), -Result.Exponent};
+  // Past the range either way, and within what fscale takes.
+  const extended Exponent = std::clamp(Result.Exponent, -kFarBeyondTheRange, kFarBeyondTheRange);
+  const extended Magnitude = Fscale(Result.Value.Head + Result.Value.Tail, Exponent);
+  return Negative ? -Magnitude : Magnitude;
+}
 
 extended Log2(extended X) { return ScaledLog2(X, 1); }
 

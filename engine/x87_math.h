@@ -5,6 +5,8 @@
 // log2l); underflow and inexact flags may differ, as they are no faults.
 #pragma once
 
+#include <cstdint>
+
 #include "norvex.h"
 
 namespace norvex::x87 {
@@ -19,7 +21,15 @@ extended Tan(extended X);
 extended ArcTan(extended X);
 extended ArcTan2(extended Y, extended X);  // the angle of the point (X, Y), in [-pi, pi]
 extended Exp(extended X);
-extended Log(extended X);  // natural logarithm
+// e^X times 2^Scale, which overflows or underflows only where the product does.
+extended ScaledExp(extended X, int Scale);
+extended ExpM1(extended X);  // e^X - 1, accurate for X near 0
+extended Log(extended X);    // natural logarithm
+extended Log1P(extended X);  // ln(1 + X), accurate for X near 0
 extended Log2(extended X);
+// Base^N, or 1 / Base^N when Reciprocal is set, for N from 1 on: the squares and products carried
+// to about 128 bits and apart from their power of 2, so that the result is rounded once, in effect,
+// and overflows or underflows only where the exact one does.
+extended WholePower(extended Base, std::uint32_t N, bool Reciprocal);
 
 }  // namespace norvex::x87

@@ -324,8 +324,9 @@ TEST(EvaluatorHiddenFaultTest, InPlaceFaultsOfAnInfinityShowWhereTheyStand) {
       {"2 * (floor big max 1)", Error(8, 6, 5, "Ungültige Gleitkommaoperation")},
       {"1 / ceil big", Error(8, 5, 4, "Ungültige Gleitkommaoperation")},
       {"big^0 + 1", Value(2)},
-      // The overflow of the repeated squaring, which the reciprocal turns into 0.
-      {"2^(-20000)", Error(8, 2, 1, "Gleitkommaüberlauf")},
+      // The power keeps its exponent apart, so 2^20000 overflows nowhere on the way to 0.
+      {"2^(-20000)", Value(0)},
+      {"2^20000", Error(8, 2, 1, "Gleitkommaüberlauf")},
       {"(-big)^0.5", Error(8, 7, 1, "Ungültige Gleitkommaoperation")},
       // hypot passes by a NaN, as fmax does, but not by the fault that made it.
       {"(0 * big) hypot 3", Error(8, 4, 1, "Ungültige Gleitkommaoperation")},
