@@ -97,7 +97,7 @@ inline extended Logarithm(library::TCall& Call, extended L, extended R) {
                        "division by zero: left argument musn't be 1");
   if (library::AtMostOrUnordered(L, 0))
     return Call.Reject(kErrorInvalidArgument, kLeftSide, "left argument must be greater then 0");
-  return x87::Log2(R) / x87::Log2(L);
+  return x87::LogToBase(L, R);
 }
 
 inline extended Sine(extended, extended R) { return elementary::Sine(R); }

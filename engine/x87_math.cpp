@@ -287,6 +287,80 @@ TPair ReciprocalOf(TPair Value) {
   return FastTwoSum(Reciprocal, Reciprocal * Residual);
 }
 
+// A sum of two as a value apart from its power of 2: its magnitude, and whether it is negative.
+TScaled Scaled(TPair Value, bool& Negative) {
+  TScaled Result{{0, 0}, 0};
+  Result.Value.Head = Fxtract(Value.Head, Result.Exponent);
+  Result.Value.Tail = Fscale(Value.Tail, -Result.Exponent);
+  if (Result.Value.Head < 0) {
+    Result.Value = {-Result.Value.Head, -Result.Value.Tail};
+    Negative = !Negative;
+  }
+  return Result;
+}
+
+// Factor (Value as a sum of two) times 2^Exponent, rounded once in effect.
+extended Finished(extended Factor, const TScaled& Value) {
+  const TPair Product = TwoProduct(Factor, Value.Value.Head);
+  const extended Sum = Product.Head + (Product.Tail + Factor * Value.Value.Tail);
+  return Fscale(Sum, std::clamp(Value.Exponent, -kFarBeyondTheRange, kFarBeyondTheRange));
+}
+
+// ln m = 2 atanh(s) = 2 (s + s^3/3 + s^5/5 + ...) with s = (m - 1) / (m + 1), |s| < 0.172 for m
+// in [sqrt(1/2), sqrt(2)]: the reciprocals 1/3 to 1/29 of the odd powers take it below 2^-70.
+constexpr extended kOddReciprocals[] = {1 / 3.0L,  1 / 5.0L,  1 / 7.0L,  1 / 9.0L,  1 / 11.0L,
+                                        1 / 13.0L, 1 / 15.0L, 1 / 17.0L, 1 / 19.0L, 1 / 21.0L,
+                                        1 / 23.0L, 1 / 25.0L, 1 / 27.0L, 1 / 29.0L};
+constexpr extended kSqrt2 = 1.41421356237309504880L;
+
+// log2 X to about 128 bits, for a finite positive X: X = m 2^e with m in [sqrt(1/2), sqrt(2)),
+// and log2 X = e + log2(e) ln m, with ln m from its series in s, whose leading term 2s is carried
+// as a sum of two.
+TPair Log2AsPair(extended X) {
+  extended Exponent;
+  extended Significand = Fxtract(X, Exponent);
+  if (Significand > kSqrt2) {
+    Significand /= 2;
+    Exponent += 1;
+  }
+  const extended Offset = Significand - 1;  // exact
+  const TPair Sum = TwoSum(2, Offset);      // m + 1
+  const extended S = Offset / Sum.Head;
+  const TPair Product = TwoProduct(S, Sum.Head);
+  const extended STail = (((Offset - Product.Head) - Product.Tail) - S * Sum.Tail) / Sum.Head;
+  const extended Square = S * S;
+  const extended Rest = 2 * S * Square * Polynomial(Square, kOddReciprocals);
+  const TPair Ln = FastTwoSum(2 * S, 2 * STail + Rest);
+  const TPair Scaled = TwoProduct(Ln.Head, kLog2E);
+  const extended ScaledTail = Scaled.Tail + (Ln.Head * kLog2ETail + Ln.Tail * kLog2E);
+  const TPair Whole = TwoSum(Exponent, Scaled.Head);
+  return FastTwoSum(Whole.Head, Whole.Tail + ScaledTail);
+}
+
+// --- Gamma --------------------------------------------------------------------------------------
+
+// ln Gamma(2 + t) = (1 - Euler's gamma) t + the sum over k from 2 of (-1)^k (zeta(k) - 1) t^k / k;
+// the coefficients of t^1 to t^36, computed outside this code, take it to far below an ulp for
+// |t| <= 1/2.
+constexpr extended kLogGammaNearTwo[] = {
+    0xd.8773039049e70b6p-5L,   0xa.51a6625307d3231p-5L,   -0x8.9f000d2abb03409p-7L,
+    0xa.8991563ec241b6p-9L,    -0xf.2027e10c7af8c37p-11L, 0xb.d6eb756db617ea5p-12L,
+    -0x9.c562e15fc703e76p-13L, 0x8.59b57c31cb745f3p-14L,  -0xe.9fea63b697e3e38p-16L,
+    0xd.093d878beb2d19dp-17L,  -0xb.c6f2debe40f7797p-18L, 0xa.c06e77337581126p-19L,
+    -0x9.e5e4b1e7112142bp-20L, 0x9.2cbd1cf9a555c81p-21L,  -0x8.8d975bb3caa08e4p-22L,
+    0x8.03266f5917879dp-23L,   -0xf.13006c9e7e975dap-25L, 0xe.3b5dd9f83d26bb3p-26L,
+    -0xd.7ad365dfc54bb2cp-27L, 0xc.cdc9e1038587a06p-28L,  -0xc.31639a6f9f56366p-29L,
+    0xb.a34ed667d6e6593p-30L,  -0xb.21a54223d75681bp-31L, 0xa.aad43bffe9614f1p-32L,
+    -0xa.3d8b3c92c68720ap-33L, 0x9.d8ae9597e085e28p-34L,  -0x9.7b4d4fd5f1efcbdp-35L,
+    0x9.2499519ba1a620cp-36L,  -0x8.d3e13761291e29fp-37L, 0x8.888b7349f6cbc72p-38L,
+    -0x8.421265e2a1ec141p-39L, 0x8.0001371fb227a6bp-40L,  -0xf.83e28a7e4f8505dp-42L,
+    0xf.0f1013557e6bd3bp-43L,  -0xe.a0eab72f7170ebcp-44L, 0xe.38e3fb78871b5fep-45L,
+};
+
+// Beyond these, Gamma(L + 1) overflows, or is 0.
+constexpr extended kLargestFactorial = 1755;
+constexpr extended kSmallestFactorial = -1780;
+
 // Zero, infinities and NaNs, squared and multiplied as they are: none of them rounds.
 extended RepeatedSquaring(extended Base, std::uint32_t N, bool Reciprocal) {
   extended Result = 1;
@@ -374,6 +448,40 @@ extended Log1P(extended X) {
   return Fyl2x(Sum.Head, kLn2) + Sum.Tail / Sum.Head;
 }
 
+extended LogToBase(extended Base, extended X) {
+  const bool Plain = !(Base > 0 && X > 0) || std::isinf(Base) || std::isinf(X);
+  if (Plain) return Fyl2x(X, 1) / Fyl2x(Base, 1);  // the faults of X, and the infinities
+  const TPair Numerator = Log2AsPair(X), Denominator = Log2AsPair(Base);
+  const extended Quotient = Numerator.Head / Denominator.Head;
+  const TPair Product = TwoProduct(Quotient, Denominator.Head);
+  const extended Residual = ((Numerator.Head - Product.Head) - Product.Tail) + Numerator.Tail -
+                            Quotient * Denominator.Tail;
+  return Quotient + Residual / Denominator.Head;
+}
+
+// Gamma(L + 1) from Gamma(2 + t), t = L - round(L), times the steps L, L - 1, ... down to 2 + t,
+// or divided by the steps L + 1, L + 2, ... up to 1 + t: each step exact as a sum of two, their
+// product carried to about 128 bits apart from its power of 2.
+extended Factorial(extended L) {
+  if (L > kLargestFactorial) return Fscale(1, kFarBeyondTheRange);
+  if (L < kSmallestFactorial) return Fscale(1, -kFarBeyondTheRange);
+  const extended Nearest = std::round(L);
+  const extended T = L - Nearest;  // exact
+  const extended GammaNearTwo = Exp(T * Polynomial(T, kLogGammaNearTwo));
+  bool Negative = false;
+  TScaled Steps{{1, 0}, 0};
+  if (Nearest >= 1) {
+    for (extended J = 0; J <= Nearest - 2; ++J)
+      Steps = Times(Steps, Scaled(TwoSum(L, -J), Negative));
+  } else {
+    for (extended I = 1; I <= 1 - Nearest; ++I)
+      Steps = Times(Steps, Scaled(TwoSum(L, I), Negative));
+    Steps = {ReciprocalOf(Steps.Value), -Steps.Exponent};
+  }
+  const extended Magnitude = Finished(GammaNearTwo, Steps);
+  return Negative ? -Magnitude : Magnitude;
+}
+
 extended WholePower(extended Base, std::uint32_t N, bool Reciprocal) {
   if (Base == 0 || !std::isfinite(Base)) return RepeatedSquaring(Base, N, Reciprocal);
   if (N <= 2 && !Reciprocal) return N == 1 ? Base : Base * Base;  // rounded once already
@@ -388,9 +496,7 @@ extended WholePower(extended Base, std::uint32_t N, bool Reciprocal) {
     Factor = Times(Factor, Factor);
   }
   if (Reciprocal) Result = {ReciprocalOf(Result.Value), -Result.Exponent};
-  // Past the range either way, and within what fscale takes.
-  const extended Exponent = std::clamp(Result.Exponent, -kFarBeyondTheRange, kFarBeyondTheRange);
-  const extended Magnitude = Fscale(Result.Value.Head + Result.Value.Tail, Exponent);
+  const extended Magnitude = Finished(1, Result);
   return Negative ? -Magnitude : Magnitude;
 }
 

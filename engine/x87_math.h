@@ -27,6 +27,11 @@ extended ExpM1(extended X);  // e^X - 1, accurate for X near 0
 extended Log(extended X);    // natural logarithm
 extended Log1P(extended X);  // ln(1 + X), accurate for X near 0
 extended Log2(extended X);
+// The logarithm of X to the base Base, log2(X) / log2(Base), both logarithms carried to about
+// 128 bits, so that little but the quotient rounds.
+extended LogToBase(extended Base, extended X);
+// Gamma(L + 1) for an L that is no negative whole number; overflows from L > 1755 on.
+extended Factorial(extended L);
 // Base^N, or 1 / Base^N when Reciprocal is set, for N from 1 on: the squares and products carried
 // to about 128 bits and apart from their power of 2, so that the result is rounded once, in effect,
 // and overflows or underflows only where the exact one does.
