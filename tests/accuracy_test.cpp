@@ -692,7 +692,7 @@ void Measure(const TEntry& Entry, long Points, std::uint64_t Seed, TTally& Tally
 
 long PointsPerEntry() {
   const char* Text = std::getenv("NORVEX_ACCURACY_POINTS");
-  return Text ? std::atol(Text) : 1500;
+  return Text ? std::atol(Text) : 10000;
 }
 
 std::uint64_t RunSeed() {
