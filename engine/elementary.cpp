@@ -1,6 +1,7 @@
 #include "elementary.h"
 
 #include <cmath>
+#include <cstddef>
 
 #include "faults.h"
 #include "x87_math.h"
@@ -12,18 +13,61 @@ namespace {
 // From here on e^-|R| lies below half an ulp of e^|R|: sinh and cosh are e^|R| / 2, tanh is 1.
 constexpr extended kOneExponentialOnly = 23;
 
-// sinh |R| = (E + E / (E + 1)) / 2 with E = e^|R| - 1: a sum of two positive terms, which cannot
-// cancel as e^|R| - e^-|R| does near 0.
+// From 1 on, e^|R| - e^-|R| cancels less than a bit; its two exponentials run side by side.
+constexpr extended kLittleCancellation = 1;
+
+// Below 1, sinh m = m + m^3/3! + m^5/5! + ... and cosh m = 1 + m^2/2! + m^4/4! + ..., whose terms
+// from m^25/25! and m^24/24! on lie below 2^-66 of the sum; the leading term stays exact.
+constexpr extended kSinhSeries[] = {1 / 6.0L,
+                                    1 / 120.0L,
+                                    1 / 5040.0L,
+                                    1 / 362880.0L,
+                                    1 / 39916800.0L,
+                                    1 / 6227020800.0L,
+                                    1 / 1307674368000.0L,
+                                    1 / 355687428096000.0L,
+                                    1 / 121645100408832000.0L,
+                                    1 / 51090942171709440000.0L,
+                                    1 / 25852016738884976640000.0L};
+constexpr extended kCoshSeries[] = {1 / 2.0L,
+                                    1 / 24.0L,
+                                    1 / 720.0L,
+                                    1 / 40320.0L,
+                                    1 / 3628800.0L,
+                                    1 / 479001600.0L,
+                                    1 / 87178291200.0L,
+                                    1 / 20922789888000.0L,
+                                    1 / 6402373705728000.0L,
+                                    1 / 2432902008176640000.0L,
+                                    1 / 1124000727777607680000.0L};
+
+template <std::size_t N>
+extended Polynomial(extended X, const extended (&Coefficients)[N]) {  // constant term first
+  extended Sum = Coefficients[N - 1];
+  for (std::size_t I = N - 1; I-- > 0;) Sum = Sum * X + Coefficients[I];
+  return Sum;
+}
+
+extended SinhSeries(extended Magnitude) {
+  const extended Square = Magnitude * Magnitude;
+  return Magnitude + Magnitude * Square * Polynomial(Square, kSinhSeries);
+}
+
+extended CoshSeries(extended Magnitude) {
+  const extended Square = Magnitude * Magnitude;
+  return 1 + Square * Polynomial(Square, kCoshSeries);
+}
+
 extended SinhOfMagnitude(extended Magnitude) {
   if (Magnitude >= kOneExponentialOnly) return x87::ScaledExp(Magnitude, -1);
-  const extended E = x87::ExpM1(Magnitude);
-  return (E + E / (E + 1)) / 2;
+  if (Magnitude >= kLittleCancellation) return (x87::Exp(Magnitude) - x87::Exp(-Magnitude)) / 2;
+  return SinhSeries(Magnitude);
 }
 
 extended CoshOfMagnitude(extended Magnitude) {
   if (Magnitude >= kOneExponentialOnly) return x87::ScaledExp(Magnitude, -1);
-  const extended E = x87::Exp(Magnitude);
-  return (E + 1 / E) / 2;
+  if (Magnitude >= kLittleCancellation) return (x87::Exp(Magnitude) + x87::Exp(-Magnitude)) / 2;
+  return CoshSeries(Magnitude);
 }
 
 // 2 e^-|R|, where the reciprocal of sinh or cosh would overflow on the way to a result of 0.
@@ -47,20 +91,27 @@ extended HyperbolicCosine(extended R) {
   return CoshOfMagnitude(std::fabs(R));
 }
 
-// With E = e^(-2|R|) - 1 near 0, tanh |R| = -E / (E + 2); further out, with E = e^(2|R|) - 1,
-// 1 - 2 / (E + 2), where the subtraction loses nothing.
+// Near 0 the quotient of the two series; further out, with E = e^(2|R|) - 1, 1 - 2 / (E + 2),
+// where the subtraction loses nothing.
 extended HyperbolicTangent(extended R) {
   if (std::fabs(R) <= kTolerance) return 0;
   if (std::isinf(R)) return faults::InvalidOperation();
   const extended Magnitude = std::fabs(R);
   extended Value = 1;
-  if (Magnitude < 1) {
-    const extended E = x87::ExpM1(-2 * Magnitude);
-    Value = -E / (E + 2);
+  if (Magnitude < kLittleCancellation) {
+    Value = SinhSeries(Magnitude) / CoshSeries(Magnitude);
   } else if (!(Magnitude >= kOneExponentialOnly)) {  // a NaN too
     Value = 1 - 2 / (x87::ExpM1(2 * Magnitude) + 2);
   }
   return std::copysign(Value, R);
+}
+
+// Near 0 the quotient of the two series in one rounding, not the reciprocal of a rounded tanh.
+extended HyperbolicCotangent(extended R) {
+  const extended Magnitude = std::fabs(R);
+  if (Magnitude <= kTolerance || !(Magnitude < kLittleCancellation))
+    return 1 / HyperbolicTangent(R);
+  return std::copysign(CoshSeries(Magnitude) / SinhSeries(Magnitude), R);
 }
 
 extended HyperbolicCosecant(extended R) {
@@ -79,12 +130,8 @@ extended ArcSine(extended R) { return std::asin(R); }
 
 extended ArcCosine(extended R) { return std::acos(R); }
 
-extended Power(extended Base, extended Exponent) {
-  if (Exponent == 0) return 1;
-  if (Base == 0 && Exponent > 0) return 0;
+extended PowerBeyondSquaring(extended Base, extended Exponent) {
   if (!std::isfinite(Exponent)) return faults::InvalidOperation();
-  if (RaisedBySquaring(Exponent))
-    return x87::WholePower(Base, static_cast<std::uint32_t>(std::fabs(Exponent)), Exponent < 0);
   // The logarithm of a negative base or of 0 is the fault itself; stop there.
   if (!(Base > 0)) return x87::Log(Base);
   if (std::isinf(Base)) return faults::InvalidOperation();  // the exponential of an infinity

@@ -152,7 +152,7 @@ extended Cotan(TCall& Call, extended, extended R) {
   return Cotangent(R);
 }
 
-extended Coth(extended, extended R) { return 1 / HyperbolicTangent(R); }
+extended Coth(extended, extended R) { return HyperbolicCotangent(R); }
 
 // The processor's sine and cosine as they are, without the zero from 2^63 on.
 extended Csc(extended, extended R) { return 1 / x87::Sin(R); }

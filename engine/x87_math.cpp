@@ -484,7 +484,6 @@ extended Factorial(extended L) {
 
 extended WholePower(extended Base, std::uint32_t N, bool Reciprocal) {
   if (Base == 0 || !std::isfinite(Base)) return RepeatedSquaring(Base, N, Reciprocal);
-  if (N <= 2 && !Reciprocal) return N == 1 ? Base : Base * Base;  // rounded once already
   const bool Negative = std::signbit(Base) && (N & 1);
   TScaled Factor{{0, 0}, 0};
   Factor.Value.Head = Fxtract(std::fabs(Base), Factor.Exponent);
