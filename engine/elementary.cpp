@@ -1,7 +1,6 @@
 #include "elementary.h"
 
 #include <cmath>
-#include <cstddef>
 
 #include "faults.h"
 #include "x87_math.h"
@@ -41,21 +40,14 @@ constexpr extended kCoshSeries[] = {1 / 2.0L,
                                     1 / 2432902008176640000.0L,
                                     1 / 1124000727777607680000.0L};
 
-template <std::size_t N>
-extended Polynomial(extended X, const extended (&Coefficients)[N]) {  // constant term first
-  extended Sum = Coefficients[N - 1];
-  for (std::size_t I = N - 1; I-- > 0;) Sum = Sum * X + Coefficients[I];
-  return Sum;
-}
-
 extended SinhSeries(extended Magnitude) {
   const extended Square = Magnitude * Magnitude;
-  return Magnitude + Magnitude * Square * Polynomial(Square, kSinhSeries);
+  return Magnitude + Magnitude * Square * x87::Polynomial(Square, kSinhSeries);
 }
 
 extended CoshSeries(extended Magnitude) {
   const extended Square = Magnitude * Magnitude;
-  return 1 + Square * Polynomial(Square, kCoshSeries);
+  return 1 + Square * x87::Polynomial(Square, kCoshSeries);
 }
 
 extended SinhOfMagnitude(extended Magnitude) {

@@ -178,13 +178,6 @@ constexpr extended kCotRemainder[] = {
 constexpr extended kThird = 0xA.AAAAAAAAAAAAAABp-5L;
 constexpr extended kThirdTail = -0xA.AAAAAAAAAAAAAABp-70L;
 
-template <std::size_t N>
-extended Polynomial(extended X, const extended (&Coefficients)[N]) {  // constant term first
-  extended Sum = Coefficients[N - 1];
-  for (std::size_t I = N - 1; I-- > 0;) Sum = Sum * X + Coefficients[I];
-  return Sum;
-}
-
 extended CotOfPair(TPair Angle) {
   const extended Reciprocal = 1 / Angle.Head;
   // 1 / (h + t) = Reciprocal (1 + Residual) with Residual = 1 - Reciprocal (h + t), of about 2^-64.

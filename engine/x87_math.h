@@ -5,11 +5,20 @@
 // log2l); underflow and inexact flags may differ, as they are no faults.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "norvex.h"
 
 namespace norvex::x87 {
+
+// A polynomial in X by Horner's rule, its constant term first.
+template <std::size_t N>
+extended Polynomial(extended X, const extended (&Coefficients)[N]) {
+  extended Sum = Coefficients[N - 1];
+  for (std::size_t I = N - 1; I-- > 0;) Sum = Sum * X + Coefficients[I];
+  return Sum;
+}
 
 // Sin, Cos and Tan of a NaN or of a magnitude from here on are the C library's, which reduces such
 // arguments itself; below it, the quadrant count of our own reduction has at most 20 bits.

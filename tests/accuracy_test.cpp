@@ -709,6 +709,7 @@ std::vector<TTally> MeasureAll(const std::vector<TEntry>& Entries, long Points,
   const auto Work = [&] {
     for (std::size_t I; (I = Next++) < Entries.size();)
       Measure(Entries[I], Points, Seed + I, Tallies[I]);
+    mpfr_free_cache();  // MPFR keeps constants and memory per thread
   };
   std::vector<std::thread> Threads;
   const unsigned Count = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
