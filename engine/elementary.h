@@ -41,7 +41,7 @@ inline extended Exponential(extended R) {
 inline constexpr extended kLargestSquaredExponent = 2147483647;
 
 // Whether the power raises Base to this Exponent by repeated squaring; it calls the C library for
-// every other finite one.
+// every other finite one. Whole in any rounding mode; std::trunc would switch the mode twice.
 inline bool RaisedBySquaring(extended Exponent) {
   return Exponent == std::rint(Exponent) && std::fabs(Exponent) <= kLargestSquaredExponent;
 }
