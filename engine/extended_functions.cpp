@@ -39,7 +39,6 @@ bool WithinTolerance(extended Value, extended Target) {
   return std::fabs(Value - Target) <= kTolerance;
 }
 
-constexpr extended kLn2 = 0.693147180559945309417232121458176568L;
 
 // From here on sqrt(R^2 - 1) and sqrt(R^2 + 1) are |R| to far below an ulp.
 constexpr extended kSquareBeyondOne = 0x1p33L;
@@ -61,7 +60,7 @@ extended ArcCosh(TCall& Call, extended, extended R) {
     const extended T = R - 1;
     return x87::Log1P(T + std::sqrt(T * (T + 2)));
   }
-  if (R >= kSquareBeyondOne) return x87::Log(R) + kLn2;
+  if (R >= kSquareBeyondOne) return x87::Log(R) + x87::kLn2;
   return x87::Log(R + RootOfSquareMinusOne(R));
 }
 

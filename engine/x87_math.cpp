@@ -195,7 +195,6 @@ extended CotOfPair(TPair Angle) {
 
 constexpr extended kLog2E = 0xB.8AA3B295C17F0BCp-3L;
 constexpr extended kLog2ETail = -0x8.2F0025F2DC582EEp-68L;  // log2(e) - kLog2E
-constexpr extended kLn2 = 0xB.17217F7D1CF79ACp-4L;
 // e^X overflows from about 11356.52 and rounds to 0 below about -11399.50.
 constexpr extended kExpReductionLimit = 11400;
 

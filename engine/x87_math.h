@@ -12,6 +12,8 @@
 
 namespace norvex::x87 {
 
+inline constexpr extended kLn2 = 0xB.17217F7D1CF79ACp-4L;  // ln 2, rounded to nearest
+
 // A polynomial in X by Horner's rule, its constant term first.
 template <std::size_t N>
 extended Polynomial(extended X, const extended (&Coefficients)[N]) {
