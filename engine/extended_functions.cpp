@@ -39,7 +39,6 @@ bool WithinTolerance(extended Value, extended Target) {
   return std::fabs(Value - Target) <= kTolerance;
 }
 
-
 // From here on sqrt(R^2 - 1) and sqrt(R^2 + 1) are |R| to far below an ulp.
 constexpr extended kSquareBeyondOne = 0x1p33L;
 
