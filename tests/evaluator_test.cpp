@@ -73,6 +73,15 @@ TOutcome Error(std::uint8_t Code, std::int32_t Pos, std::int32_t Len, const char
   return {true, 0, Code, Pos, Len, Msg};
 }
 
+void ExpectOutcome(const TOutcome& Got, const TOutcome& Expected) {
+  EXPECT_EQ(Got.Failed, Expected.Failed) << Got;
+  EXPECT_EQ(Got.Value, Expected.Value);
+  EXPECT_EQ(Got.Code, Expected.Code);
+  EXPECT_EQ(Got.Pos, Expected.Pos);
+  EXPECT_EQ(Got.Len, Expected.Len);
+  EXPECT_EQ(Got.Msg, Expected.Msg);
+}
+
 const TEvaluation kEvaluations[] = {
     {"1+2*3", Value(7)},
     {"8-2-1", Value(7)},
@@ -112,12 +121,7 @@ TEST_F(EvaluatorTest, TermsGiveTheirValueOrAPositionedError) {
   for (const TEvaluation& Case : kEvaluations) {
     SCOPED_TRACE(Case.Term);
     const TOutcome Got = Calculate(Engine, Case.Term);
-    EXPECT_EQ(Got.Failed, Case.Expected.Failed) << Got;
-    EXPECT_EQ(Got.Value, Case.Expected.Value);
-    EXPECT_EQ(Got.Code, Case.Expected.Code);
-    EXPECT_EQ(Got.Pos, Case.Expected.Pos);
-    EXPECT_EQ(Got.Len, Case.Expected.Len);
-    EXPECT_EQ(Got.Msg, Case.Expected.Msg);
+    ExpectOutcome(Got, Case.Expected);
     if (Got.Failed) {
       EXPECT_EQ(Engine.ErrorCode(), Got.Code);
       EXPECT_EQ(Engine.ErrorPos(), Got.Pos);
@@ -325,12 +329,7 @@ TEST(EvaluatorHiddenFaultTest, FaultsOfTheCLibrarysPowerShowWhereTheyStand) {
   };
   for (const TEvaluation& Case : Cases) {
     SCOPED_TRACE(Case.Term);
-    const testing::TOutcome Got = testing::Calculate(Engine, Case.Term);
-    EXPECT_EQ(Got.Failed, Case.Expected.Failed);
-    EXPECT_EQ(Got.Value, Case.Expected.Value);
-    EXPECT_EQ(Got.Code, Case.Expected.Code);
-    EXPECT_EQ(Got.Pos, Case.Expected.Pos);
-    EXPECT_EQ(Got.Msg, Case.Expected.Msg);
+    ExpectOutcome(testing::Calculate(Engine, Case.Term), Case.Expected);
   }
 }
 
@@ -356,13 +355,7 @@ TEST(EvaluatorHiddenFaultTest, InPlaceFaultsOfAnInfinityShowWhereTheyStand) {
   };
   for (const TEvaluation& Case : Cases) {
     SCOPED_TRACE(Case.Term);
-    const testing::TOutcome Got = testing::Calculate(Engine, Case.Term);
-    EXPECT_EQ(Got.Failed, Case.Expected.Failed);
-    EXPECT_EQ(Got.Value, Case.Expected.Value);
-    EXPECT_EQ(Got.Code, Case.Expected.Code);
-    EXPECT_EQ(Got.Pos, Case.Expected.Pos);
-    EXPECT_EQ(Got.Len, Case.Expected.Len);
-    EXPECT_EQ(Got.Msg, Case.Expected.Msg);
+    ExpectOutcome(testing::Calculate(Engine, Case.Term), Case.Expected);
     EXPECT_EQ(std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW), 0);
   }
 }
