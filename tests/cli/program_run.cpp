@@ -49,6 +49,20 @@ std::vector<char*> ArgumentVector(const std::string& Program,
   return Vector;
 }
 
+// Starts Program with the file actions given, which it then releases.
+pid_t Spawn(const std::string& Program, const std::vector<std::string>& Arguments,
+            posix_spawn_file_actions_t& Actions) {
+  std::vector<char*> Argv = ArgumentVector(Program, Arguments);
+  pid_t Child = 0;
+  const int Spawned = posix_spawn(&Child, Program.c_str(), &Actions, nullptr, Argv.data(), environ);
+  posix_spawn_file_actions_destroy(&Actions);
+  if (Spawned != 0) {
+    errno = Spawned;
+    Fail("posix_spawn " + Program);
+  }
+  return Child;
+}
+
 int ExitStatusOf(pid_t Child) {
   int Status = 0;
   while (waitpid(Child, &Status, 0) < 0)
@@ -114,17 +128,10 @@ TProgramResult RunProgram(const std::string& Program, const std::vector<std::str
   posix_spawn_file_actions_adddup2(&Actions, In.Read, STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&Actions, Out.Write, STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&Actions, Err.Write, STDERR_FILENO);
-  std::vector<char*> Argv = ArgumentVector(Program, Arguments);
-  pid_t Child = 0;
-  const int Spawned = posix_spawn(&Child, Program.c_str(), &Actions, nullptr, Argv.data(), environ);
-  posix_spawn_file_actions_destroy(&Actions);
+  const pid_t Child = Spawn(Program, Arguments, Actions);
   close(In.Read);
   close(Out.Write);
   close(Err.Write);
-  if (Spawned != 0) {
-    errno = Spawned;
-    Fail("posix_spawn " + Program);
-  }
 
   // The input is written while the output is read, so a large exchange cannot block both sides.
   signal(SIGPIPE, SIG_IGN);  // a program that stops reading early must not end the test
@@ -170,15 +177,8 @@ TProgramResult RunWithOutputTo(const std::string& Program,
   else
     posix_spawn_file_actions_addopen(&Actions, STDOUT_FILENO, Output.c_str(), O_WRONLY, 0);
   posix_spawn_file_actions_adddup2(&Actions, Err.Write, STDERR_FILENO);
-  std::vector<char*> Argv = ArgumentVector(Program, Arguments);
-  pid_t Child = 0;
-  const int Spawned = posix_spawn(&Child, Program.c_str(), &Actions, nullptr, Argv.data(), environ);
-  posix_spawn_file_actions_destroy(&Actions);
+  const pid_t Child = Spawn(Program, Arguments, Actions);
   close(Err.Write);
-  if (Spawned != 0) {
-    errno = Spawned;
-    Fail("posix_spawn " + Program);
-  }
   TProgramResult Result;
   while (Drain(Err.Read, Result.Err)) {
   }
@@ -207,16 +207,9 @@ TWhileResult RunForAWhile(const std::string& Program, const std::vector<std::str
   posix_spawn_file_actions_addopen(&Actions, STDIN_FILENO, Input.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&Actions, Out.Write, STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&Actions, Err.Write, STDERR_FILENO);
-  std::vector<char*> Argv = ArgumentVector(Program, Arguments);
-  pid_t Child = 0;
-  const int Spawned = posix_spawn(&Child, Program.c_str(), &Actions, nullptr, Argv.data(), environ);
-  posix_spawn_file_actions_destroy(&Actions);
+  const pid_t Child = Spawn(Program, Arguments, Actions);
   close(Out.Write);
   close(Err.Write);
-  if (Spawned != 0) {
-    errno = Spawned;
-    Fail("posix_spawn " + Program);
-  }
   TWhileResult Result;
   std::string Discarded;
   const auto End = std::chrono::steady_clock::now() + std::chrono::seconds(Seconds);
