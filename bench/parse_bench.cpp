@@ -88,7 +88,7 @@ void RegisterParsing() {
   const std::pair<const char*, std::string> kNames[] = {
       {"no long name", ""},
       {"1000 letters", std::string(1000, 'a')},
-      {"q and 999 minus signs", "q" + std::string(999, '-')},
+      {"q and 999 minus signs", std::string(1000, '-').replace(0, 1, "q")},
   };
   for (const auto& [Peer, Name] : kNames) {
     RegisterRow("long names", "20 KB 1-...-1", Peer, 1, ParseWithName,
