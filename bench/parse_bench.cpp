@@ -68,6 +68,13 @@ void HandleHugeTerm(benchmark::State& State, const std::string& Term) {
   }
 }
 
+// A name of Length characters: "q", then minus signs.
+std::string LetterThenSigns(std::size_t Length) {
+  std::string Name(Length, '-');
+  Name.front() = 'q';
+  return Name;
+}
+
 }  // namespace
 
 void RegisterParsing() {
@@ -88,7 +95,7 @@ void RegisterParsing() {
   const std::pair<const char*, std::string> kNames[] = {
       {"no long name", ""},
       {"1000 letters", std::string(1000, 'a')},
-      {"q and 999 minus signs", std::string(1000, '-').replace(0, 1, "q")},
+      {"q and 999 minus signs", LetterThenSigns(1000)},
   };
   for (const auto& [Peer, Name] : kNames) {
     RegisterRow("long names", "20 KB 1-...-1", Peer, 1, ParseWithName,
