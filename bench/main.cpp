@@ -94,6 +94,7 @@ class TTable {
     PrintGroup("scaling/", "parse scaling", "chars");
     PrintScalingRatios();
     PrintGroup("huge/", "huge term: parse, evaluate, render, free", "");
+    PrintGroup("long names/", "parse with a long name registered", "");
   }
 
   // How much ten times the characters cost, for each shape.

@@ -45,6 +45,14 @@ std::string Nested(int Depth) { return std::string(Depth, '(') + "1" + std::stri
 
 std::string ChainedSine(int Count) { return Repeated("sin", " ", Count) + " 1"; }
 
+// A term parsed with one more constant registered, or none when Name is empty: a long name must
+// not slow down the parse, also when the term is made of the signs its name ends in.
+void ParseWithName(benchmark::State& State, const std::string& Term, const std::string& Name) {
+  TNorvex Engine;
+  if (!Name.empty()) Engine.AddConstant(Name, 1);
+  for (auto _ : State) Engine.FreeTree(Engine.Parse(Term));
+}
+
 // The whole road of a term that may be hostile: parse, evaluate, render, free, or the error.
 void HandleHugeTerm(benchmark::State& State, const std::string& Term) {
   TNorvex Engine;
@@ -58,6 +66,13 @@ void HandleHugeTerm(benchmark::State& State, const std::string& Term) {
     } catch (const ENorvexException&) {
     }
   }
+}
+
+// A name of Length characters: "q", then minus signs.
+std::string LetterThenSigns(std::size_t Length) {
+  std::string Name(Length, '-');
+  Name.front() = 'q';
+  return Name;
 }
 
 }  // namespace
@@ -77,11 +92,23 @@ void RegisterParsing() {
     RegisterRow("scaling", "chained sin", std::to_string(Characters), 1, ParseNorvex,
                 ChainedSine(Characters / 4));
   }
+  const std::pair<const char*, std::string> kNames[] = {
+      {"no long name", ""},
+      {"1000 letters", std::string(1000, 'a')},
+      {"q and 999 minus signs", LetterThenSigns(1000)},
+  };
+  for (const auto& [Peer, Name] : kNames) {
+    RegisterRow("long names", "20 KB 1-...-1", Peer, 1, ParseWithName,
+                "1" + std::string(20'000, '-') + "1", Name);
+    RegisterRow("long names", "20 KB 1--1--...--1", Peer, 1, ParseWithName,
+                Repeated("1", "--", 6'667), Name);
+  }
   const std::pair<const char*, std::string> kHugeTerms[] = {
       {"1,000,000 blanks", std::string(1'000'000, ' ')},
       {"a number of 1,000,000 digits", std::string(999'999, '0') + '7'},
       {"100,000 brackets around 1", Nested(100'000)},
       {"a run of 100,000 operator characters", std::string(100'000, '#')},
+      {"100,000 minus signs after an unpaired bracket", "(1)(" + std::string(100'000, '-') + "1)"},
       {"10,000 unregistered names", Repeated("foo", " + ", 10'000)},
       {"20,000 chained sin", ChainedSine(20'000)},
       {"a chain of 50,000 + terms", Chain(100'000)},

@@ -1,61 +1,148 @@
 // norvex: the expression engine on the command line.
-#include <iostream>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <new>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "calculator.h"
+#include "line_reader.h"
 #include "options.h"
+#include "output.h"
 #include "term_reader.h"
+#include "visible_text.h"
 
 namespace {
 
 using norvex::cli::TCalculator;
+using norvex::cli::TOptions;
+using norvex::cli::TOutput;
 
-bool EvaluateAll(TCalculator& Calculator, const std::vector<std::string>& Terms) {
+enum TExitStatus {
+  kAllEvaluated = 0,
+  kTermFailed = 1,
+  kUsageError = 2,
+  kWriteError = 3,
+  kInputOrMemoryError = 4,
+};
+
+struct TStandardStreams {
+  TOutput Out;
+  TOutput Err;
+  bool InputClosed = false;
+};
+
+// A standard descriptor that the caller closed is opened on /dev/null, so that no file the
+// program opens later (the history) takes its number; true when it was closed.
+bool ReserveIfClosed(int Fd) {
+  if (fcntl(Fd, F_GETFD) != -1) return false;
+  return open("/dev/null", Fd == STDIN_FILENO ? O_RDONLY : O_WRONLY) == Fd;
+}
+
+std::string TooLongReport(const std::string& Where, std::size_t MaxLength) {
+  return Where + "(ERROR) the line is longer than " + std::to_string(MaxLength) +
+         " bytes (--max-line-length)\n";
+}
+
+bool EvaluateAll(TCalculator& Calculator, const std::vector<std::string>& Terms,
+                 TStandardStreams& Streams) {
   bool AllEvaluated = true;
   for (const std::string& Term : Terms)
-    AllEvaluated &= Calculator.EvaluateTerm(Term, std::cout, std::cerr);
+    AllEvaluated &= Calculator.EvaluateTerm(Term, "", Streams.Out, Streams.Err);
   return AllEvaluated;
 }
 
-bool EvaluateInput(TCalculator& Calculator) {
-  norvex::cli::TTermReader Reader;
+bool EvaluateInput(TCalculator& Calculator, const TOptions& Options, TStandardStreams& Streams) {
+  if (Streams.InputClosed) throw norvex::cli::EInputError(EBADF);
+  norvex::cli::TTermReader Reader({Options.MaxLineLength, Options.History, Calculator.Names()});
   bool AllEvaluated = true;
-  std::string Line;
-  while (Reader.Next(Line)) AllEvaluated &= Calculator.EvaluateTerm(Line, std::cout, std::cerr);
+  norvex::cli::TInputLine Line;
+  while (Reader.Next(Line)) {
+    // On a terminal the user sees which line failed.
+    const std::string Where =
+        Reader.Interactive() ? "" : "line " + std::to_string(Line.Number) + ": ";
+    if (Line.TooLong) {
+      Streams.Out.Flush();
+      Streams.Err.Write(TooLongReport(Where, Options.MaxLineLength));
+      AllEvaluated = false;
+    } else {
+      AllEvaluated &= Calculator.EvaluateTerm(Line.Text, Where, Streams.Out, Streams.Err);
+    }
+  }
+  if (Reader.Interactive()) Streams.Out.Write("\n");  // the shell's prompt on a line of its own
   return AllEvaluated;
 }
 
-int Run(const norvex::cli::TOptions& Options) {
+int Run(const TOptions& Options, TStandardStreams& Streams) {
   if (Options.Help) {
-    norvex::cli::PrintUsage(std::cout);
-    return 0;
+    std::ostringstream Usage;
+    norvex::cli::PrintUsage(Usage);
+    Streams.Out.Write(Usage.str());
+    return kAllEvaluated;
   }
   if (Options.Version) {
-    std::cout << "norvex " << NORVEX_VERSION << '\n';
-    return 0;
+    Streams.Out.Write("norvex " NORVEX_VERSION "\n");
+    return kAllEvaluated;
   }
   // Before the constants, whose values are terms read with this separator too.
   if (Options.DecimalSeparator != 0) norvex::SetDecimalSeparator(Options.DecimalSeparator);
   TCalculator Calculator;
   for (const norvex::cli::TDefinition& Definition : Options.Definitions)
     Calculator.DefineConstant(Definition.Name, Definition.ValueTerm);
-  if (Options.List) Calculator.PrintRegistry(std::cout);
+  if (Options.List) {
+    std::ostringstream Listing;
+    Calculator.PrintRegistry(Listing);
+    Streams.Out.Write(Listing.str());
+  }
 
   const bool ReadInput = Options.Terms.empty() && !Options.List;
-  const bool AllEvaluated =
-      ReadInput ? EvaluateInput(Calculator) : EvaluateAll(Calculator, Options.Terms);
-  return AllEvaluated ? 0 : 1;
+  const bool AllEvaluated = ReadInput ? EvaluateInput(Calculator, Options, Streams)
+                                      : EvaluateAll(Calculator, Options.Terms, Streams);
+  return AllEvaluated ? kAllEvaluated : kTermFailed;
+}
+
+// Runs the program and reports what stops it early; a failed write of standard output is left
+// to the caller.
+int RunReporting(int Argc, char** Argv, TStandardStreams& Streams) {
+  try {
+    return Run(norvex::cli::ParseOptions(Argc, Argv), Streams);
+  } catch (const norvex::cli::EUsageError& Error) {
+    Streams.Err.Write("norvex: " + norvex::cli::VisibleText(Error.what()) + '\n' + Error.Detail +
+                      "Try 'norvex --help' for more information.\n");
+    return kUsageError;
+  } catch (const norvex::cli::EInputError& Error) {
+    Streams.Out.Flush();
+    Streams.Err.Write(std::string("norvex: ") + Error.what() + '\n');
+    return kInputOrMemoryError;
+  } catch (const std::bad_alloc&) {
+    Streams.Out.Flush();
+    Streams.Err.Write("norvex: out of memory\n");
+    return kInputOrMemoryError;
+  }
 }
 
 }  // namespace
 
 int main(int Argc, char** Argv) {
+  // A reader that goes away ends the program at once, as any filter in a pipeline, even when
+  // the caller ignored the signal.
+  std::signal(SIGPIPE, SIG_DFL);
+  const bool InputClosed = ReserveIfClosed(STDIN_FILENO);
+  const bool OutputClosed = ReserveIfClosed(STDOUT_FILENO);
+  ReserveIfClosed(STDERR_FILENO);
+  TStandardStreams Streams{
+      TOutput(STDOUT_FILENO, isatty(STDOUT_FILENO) ? TOutput::kLines : TOutput::kWhole),
+      TOutput(STDERR_FILENO, TOutput::kNone, true), InputClosed};
+  if (OutputClosed) Streams.Out.MarkClosed();
   try {
-    return Run(norvex::cli::ParseOptions(Argc, Argv));
-  } catch (const norvex::cli::EUsageError& Error) {
-    std::cerr << "norvex: " << Error.what() << '\n'
-              << Error.Detail << "Try 'norvex --help' for more information.\n";
-    return 2;
+    const int Status = RunReporting(Argc, Argv, Streams);
+    Streams.Out.Close();
+    return Status;
+  } catch (const norvex::cli::EWriteError& Error) {
+    Streams.Err.Write(std::string("norvex: ") + Error.what() + '\n');
+    return kWriteError;
   }
 }

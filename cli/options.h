@@ -1,6 +1,7 @@
 // The command line of the norvex program.
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
 #include <stdexcept>
 #include <string>
@@ -22,17 +23,22 @@ struct TDefinition {  // -D NAME=VALUE, or -x VALUE for the name x
   std::string ValueTerm;
 };
 
+inline constexpr std::size_t kDefaultMaxLineLength = std::size_t{64} << 20;  // 64 MiB
+
 struct TOptions {
-  std::vector<TDefinition> Definitions;  // in command-line order
-  char DecimalSeparator = 0;             // 0: keep the engine's default
+  std::vector<TDefinition> Definitions;               // in command-line order
+  char DecimalSeparator = 0;                          // 0: keep the engine's default
+  std::size_t MaxLineLength = kDefaultMaxLineLength;  // bytes of a line read from the input
+  bool History = true;                                // kept between runs, on a terminal
   bool List = false;
   bool Help = false;
   bool Version = false;
   std::vector<std::string> Terms;
 };
 
-// Options may stand before, between and after the terms. An argument that starts with a single
-// "-" but is no option, such as -5+3, is a term; after "--" every argument is a term.
+// Options may stand before, between and after the terms. An argument that starts with "-" and a
+// letter but is no option is a usage error; one that starts with "-" and anything else, such as
+// -5+3, is a term; after "--" every argument is a term.
 TOptions ParseOptions(int Argc, const char* const* Argv);
 
 void PrintUsage(std::ostream& Out);

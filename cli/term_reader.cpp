@@ -7,8 +7,9 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
-#include <memory>
+
+#include "completion.h"
+#include "history_file.h"
 
 namespace norvex::cli {
 
@@ -33,36 +34,39 @@ void UseUtf8Characters() {
 
 }  // namespace
 
-TTermReader::TTermReader() : FInteractive(isatty(STDIN_FILENO) == 1) {
-  if (!FInteractive) return;
+TTermReader::TTermReader(TReaderSettings Settings)
+    : FSettings(std::move(Settings)), FInteractive(isatty(STDIN_FILENO) == 1) {
+  if (!FInteractive) {
+    FStream = std::make_unique<TLineReader>(STDIN_FILENO, FSettings.MaxLineLength);
+    return;
+  }
   UseUtf8Characters();
   using_history();
+  // Only here: reading a pipe makes no folders.
+  if (FSettings.KeepHistory) FHistoryPath = HistoryPath();
+  LoadHistory(FHistoryPath);
+  CompleteNames(FSettings.Names);
 }
 
 TTermReader::~TTermReader() {
-  if (FInteractive) clear_history();
+  if (!FInteractive) return;
+  SaveHistory(FHistoryPath);
+  clear_history();
 }
 
-bool TTermReader::Next(std::string& Line) {
-  while (FInteractive ? ReadFromTerminal(Line) : ReadFromStream(Line))
-    if (!IsBlank(Line)) return true;
+bool TTermReader::Next(TInputLine& Line) {
+  while (FInteractive ? ReadFromTerminal(Line) : FStream->Next(Line))
+    if (Line.TooLong || !IsBlank(Line.Text)) return true;
   return false;
 }
 
-bool TTermReader::ReadFromTerminal(std::string& Line) {
+bool TTermReader::ReadFromTerminal(TInputLine& Line) {
   const std::unique_ptr<char, TFreeLine> Read(readline(kPrompt));
-  if (!Read) {
-    std::cout << '\n';  // the shell's prompt then starts on a line of its own
-    return false;
-  }
-  Line = Read.get();
-  if (!IsBlank(Line)) add_history(Read.get());
-  return true;
-}
-
-bool TTermReader::ReadFromStream(std::string& Line) {
-  if (!std::getline(std::cin, Line)) return false;
-  if (!Line.empty() && Line.back() == '\r') Line.pop_back();
+  if (!Read) return false;
+  Line.Text = Read.get();
+  Line.TooLong = Line.Text.size() > FSettings.MaxLineLength;
+  if (Line.TooLong) Line.Text.clear();
+  if (!IsBlank(Line.Text)) add_history(Read.get());
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTabWidget>
@@ -26,6 +27,7 @@
 #include "canvas.h"
 #include "decimal_separator.h"
 #include "edit_history.h"
+#include "label_fit.h"
 #include "page_shortcuts.h"
 #include "paintbox.h"
 #include "plot_geometry.h"
@@ -84,6 +86,9 @@ constexpr QSize kClientSize(492, 450);
 constexpr QRect kPageControlRect(8, 8, 475, 433);
 constexpr QSize kPageSize(467, 405);
 constexpr QSize kPanelSize(467, 33);
+constexpr QRect kFunctionEditRect(32, 6, 345, 21);
+constexpr QPoint kFunctionLabelCorner(8, 12);
+constexpr int kLabelGap = 2;  // between the end of a label and the edit box beside it
 
 // The pages are laid out for a client area 8 pixels narrower and 28 lower than the page control,
 // as the classic tab control gives them. They get exactly that, whatever frame the style draws,
@@ -118,11 +123,13 @@ QRect AutoSized(const QLabel* Label, int Left, int Top) {
   return QRect(QPoint(Left, Top), Label->sizeHint());
 }
 
-// The newest entry goes first, followed by an empty line, in front of the older ones.
+// The newest entry goes first, followed by an empty line, in front of the older ones; the log
+// scrolls back to its top, so that the entry is seen even when the user had scrolled down.
 void InsertFirstLine(QPlainTextEdit* Memo, const QString& Line) {
   QTextCursor Cursor(Memo->document());
   Cursor.movePosition(QTextCursor::Start);
   Cursor.insertText(Line + QStringLiteral("\n\n"));
+  Memo->verticalScrollBar()->setValue(Memo->verticalScrollBar()->minimum());
 }
 
 QString ErrorText(const ENorvexException& Error) {
@@ -201,9 +208,14 @@ void Tfmain::BuildFunctionPage() {
   Layout->AddWidget(Panel1, QRect(QPoint(0, 0), kPanelSize), demo::kAnchorsLeftTopRight);
   auto* PanelLayout = new demo::TAnchorLayout(Panel1, kPanelSize);
   Label3 = new QLabel(QStringLiteral("f(x)="), Panel1);
-  PanelLayout->AddWidget(Label3, AutoSized(Label3, 8, 12), demo::kAnchorsLeftTop);
+  // The caption is wider than its place in many fonts; it must end before the edit box.
+  demo::FitLabelToWidth(Label3, Panel1->font(),
+                        kFunctionEditRect.left() - kLabelGap - kFunctionLabelCorner.x());
+  PanelLayout->AddWidget(Label3,
+                         AutoSized(Label3, kFunctionLabelCorner.x(), kFunctionLabelCorner.y()),
+                         demo::kAnchorsLeftTop);
   efunction = new QLineEdit(Panel1);
-  PanelLayout->AddWidget(efunction, QRect(32, 6, 345, 21), demo::kAnchorsLeftTopRight);
+  PanelLayout->AddWidget(efunction, kFunctionEditRect, demo::kAnchorsLeftTopRight);
   Button2 = new QPushButton(QStringLiteral("Paint"), Panel1);
   PanelLayout->AddWidget(Button2, QRect(384, 4, 75, 25), demo::kAnchorsTopRight);
   pbfunction = new demo::TPaintBox(TabSheet1);

@@ -9,16 +9,61 @@ namespace norvex::elementary {
 
 namespace {
 
-extended RepeatedSquaring(extended Base, std::uint32_t Exponent) {
-  extended Result = 1;
-  extended Factor = Base;
-  while (true) {
-    if (Exponent & 1) Result *= Factor;
-    Exponent >>= 1;
-    if (Exponent == 0) return Result;
-    Factor *= Factor;
-  }
+// From here on e^-|R| lies below half an ulp of e^|R|: sinh and cosh are e^|R| / 2, tanh is 1.
+constexpr extended kOneExponentialOnly = 23;
+
+// From 1 on, e^|R| - e^-|R| cancels less than a bit; its two exponentials run side by side.
+constexpr extended kLittleCancellation = 1;
+
+// Below 1, sinh m = m + m^3/3! + m^5/5! + ... and cosh m = 1 + m^2/2! + m^4/4! + ..., whose terms
+// from m^25/25! and m^24/24! on lie below 2^-66 of the sum; the leading term stays exact.
+constexpr extended kSinhSeries[] = {1 / 6.0L,
+                                    1 / 120.0L,
+                                    1 / 5040.0L,
+                                    1 / 362880.0L,
+                                    1 / 39916800.0L,
+                                    1 / 6227020800.0L,
+                                    1 / 1307674368000.0L,
+                                    1 / 355687428096000.0L,
+                                    1 / 121645100408832000.0L,
+                                    1 / 51090942171709440000.0L,
+                                    1 / 25852016738884976640000.0L};
+constexpr extended kCoshSeries[] = {1 / 2.0L,
+                                    1 / 24.0L,
+                                    1 / 720.0L,
+                                    1 / 40320.0L,
+                                    1 / 3628800.0L,
+                                    1 / 479001600.0L,
+                                    1 / 87178291200.0L,
+                                    1 / 20922789888000.0L,
+                                    1 / 6402373705728000.0L,
+                                    1 / 2432902008176640000.0L,
+                                    1 / 1124000727777607680000.0L};
+
+extended SinhSeries(extended Magnitude) {
+  const extended Square = Magnitude * Magnitude;
+  return Magnitude + Magnitude * Square * x87::Polynomial(Square, kSinhSeries);
 }
+
+extended CoshSeries(extended Magnitude) {
+  const extended Square = Magnitude * Magnitude;
+  return 1 + Square * x87::Polynomial(Square, kCoshSeries);
+}
+
+extended SinhOfMagnitude(extended Magnitude) {
+  if (Magnitude >= kOneExponentialOnly) return x87::ScaledExp(Magnitude, -1);
+  if (Magnitude >= kLittleCancellation) return (x87::Exp(Magnitude) - x87::Exp(-Magnitude)) / 2;
+  return SinhSeries(Magnitude);
+}
+
+extended CoshOfMagnitude(extended Magnitude) {
+  if (Magnitude >= kOneExponentialOnly) return x87::ScaledExp(Magnitude, -1);
+  if (Magnitude >= kLittleCancellation) return (x87::Exp(Magnitude) + x87::Exp(-Magnitude)) / 2;
+  return CoshSeries(Magnitude);
+}
+
+// 2 e^-|R|, where the reciprocal of sinh or cosh would overflow on the way to a result of 0.
+extended TwiceExpOfMinus(extended Magnitude) { return x87::ScaledExp(-Magnitude, 1); }
 
 }  // namespace
 
@@ -28,38 +73,62 @@ extended FromBits(std::uint64_t Significand, int BiasedExponent) {
 
 extended HyperbolicSine(extended R) {
   if (std::fabs(R) <= kTolerance) return 0;
-  return (Exponential(R) - Exponential(-R)) / 2;
+  if (std::isinf(R)) return faults::InvalidOperation();
+  return std::copysign(SinhOfMagnitude(std::fabs(R)), R);
 }
 
 extended HyperbolicCosine(extended R) {
   if (std::fabs(R) <= kTolerance) return 1;
-  return (Exponential(R) + Exponential(-R)) / 2;
+  if (std::isinf(R)) return faults::InvalidOperation();
+  return CoshOfMagnitude(std::fabs(R));
 }
 
+// Near 0 the quotient of the two series; further out, with E = e^(2|R|) - 1, 1 - 2 / (E + 2),
+// where the subtraction loses nothing.
 extended HyperbolicTangent(extended R) {
   if (std::fabs(R) <= kTolerance) return 0;
-  // Past the overflow both are infinite, and their quotient must not add an invalid operation.
-  const extended Sinh = HyperbolicSine(R);
-  if (std::isinf(Sinh)) return Sinh;
-  return Sinh / HyperbolicCosine(R);
+  if (std::isinf(R)) return faults::InvalidOperation();
+  const extended Magnitude = std::fabs(R);
+  extended Value = 1;
+  if (Magnitude < kLittleCancellation) {
+    Value = SinhSeries(Magnitude) / CoshSeries(Magnitude);
+  } else if (!(Magnitude >= kOneExponentialOnly)) {  // a NaN too
+    Value = 1 - 2 / (x87::ExpM1(2 * Magnitude) + 2);
+  }
+  return std::copysign(Value, R);
+}
+
+// Near 0 the quotient of the two series in one rounding, not the reciprocal of a rounded tanh.
+extended HyperbolicCotangent(extended R) {
+  const extended Magnitude = std::fabs(R);
+  if (Magnitude <= kTolerance || !(Magnitude < kLittleCancellation))
+    return 1 / HyperbolicTangent(R);
+  return std::copysign(CoshSeries(Magnitude) / SinhSeries(Magnitude), R);
+}
+
+extended HyperbolicCosecant(extended R) {
+  const extended Magnitude = std::fabs(R);
+  if (!(Magnitude >= kOneExponentialOnly) || std::isinf(R)) return 1 / HyperbolicSine(R);
+  return std::copysign(TwiceExpOfMinus(Magnitude), R);
+}
+
+extended HyperbolicSecant(extended R) {
+  const extended Magnitude = std::fabs(R);
+  if (!(Magnitude >= kOneExponentialOnly) || std::isinf(R)) return 1 / HyperbolicCosine(R);
+  return TwiceExpOfMinus(Magnitude);
 }
 
 extended ArcSine(extended R) { return std::asin(R); }
 
 extended ArcCosine(extended R) { return std::acos(R); }
 
-extended Power(extended Base, extended Exponent) {
-  if (Exponent == 0) return 1;
-  if (Base == 0 && Exponent > 0) return 0;
+extended PowerBeyondSquaring(extended Base, extended Exponent) {
   if (!std::isfinite(Exponent)) return faults::InvalidOperation();
-  // Whole in any rounding mode; std::trunc would switch the mode twice.
-  if (Exponent == std::rint(Exponent) && std::fabs(Exponent) <= 2147483647) {
-    const extended Result = RepeatedSquaring(Base, static_cast<std::uint32_t>(std::fabs(Exponent)));
-    return Exponent < 0 ? 1 / Result : Result;
-  }
   // The logarithm of a negative base or of 0 is the fault itself; stop there.
   if (!(Base > 0)) return x87::Log(Base);
-  return Exponential(Exponent * x87::Log(Base));
+  if (std::isinf(Base)) return faults::InvalidOperation();  // the exponential of an infinity
+  // e^(R ln L) with R ln L rounded would lose digits; powl carries the product further.
+  return std::pow(Base, Exponent);
 }
 
 }  // namespace norvex::elementary

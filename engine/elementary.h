@@ -37,11 +37,37 @@ inline extended Exponential(extended R) {
   return x87::Exp(R);
 }
 
+// The largest whole exponent the power raises by repeated squaring.
+inline constexpr extended kLargestSquaredExponent = 2147483647;
+
+// Whether the power raises Base to this Exponent by repeated squaring; it calls the C library for
+// every other finite one. Whole in any rounding mode; std::trunc would switch the mode twice.
+inline bool RaisedBySquaring(extended Exponent) {
+  return Exponent == std::rint(Exponent) && std::fabs(Exponent) <= kLargestSquaredExponent;
+}
+
+// The hyperbolic functions and their reciprocals fault only where the exact result is beyond the
+// range, and for an infinity, where the exponential of their formulas is undefined.
 extended HyperbolicSine(extended R);
 extended HyperbolicCosine(extended R);
 extended HyperbolicTangent(extended R);
+extended HyperbolicCotangent(extended R);
+extended HyperbolicCosecant(extended R);
+extended HyperbolicSecant(extended R);
 extended ArcSine(extended R);
 extended ArcCosine(extended R);
-extended Power(extended Base, extended Exponent);
+
+// The power for exponents it does not raise by repeated squaring.
+extended PowerBeyondSquaring(extended Base, extended Exponent);
+
+// Inline, so that the test for a whole exponent is shared with the evaluator's, and a square is
+// one multiplication, rounded once already.
+inline extended Power(extended Base, extended Exponent) {
+  if (Exponent == 0) return 1;
+  if (Base == 0 && Exponent > 0) return 0;
+  if (!RaisedBySquaring(Exponent)) return PowerBeyondSquaring(Base, Exponent);
+  if (Exponent == 2) return Base * Base;
+  return x87::WholePower(Base, static_cast<std::uint32_t>(std::fabs(Exponent)), Exponent < 0);
+}
 
 }  // namespace norvex::elementary

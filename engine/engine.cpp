@@ -1,18 +1,15 @@
 // The engine object: registries, look-ups, error state and disposal of trees.
-#include <algorithm>
 #include <iterator>
 #include <utility>
 
 #include "evaluator.h"
+#include "name_index.h"
 #include "norvex.h"
 #include "program.h"
 
 namespace norvex {
 
 namespace {
-
-// Only A to Z fold: names are byte strings and UTF-8 bytes must stay as they are.
-char LowerAscii(char C) { return (C >= 'A' && C <= 'Z') ? static_cast<char>(C + 32) : C; }
 
 std::string LowerCased(std::string_view Name) {
   std::string Result(Name);
@@ -42,21 +39,10 @@ ENorvexException::ENorvexException(std::uint8_t ErrorCode, std::int32_t ErrorPos
       ErrorLen(ErrorLen),
       ErrorMsg(std::move(ErrorMsg)) {}
 
-std::size_t TNorvex::TNameHash::operator()(std::string_view Name) const noexcept {
-  std::size_t Hash = 14695981039346656037ull;  // FNV-1a over the folded bytes
-  for (char C : Name) Hash = (Hash ^ static_cast<unsigned char>(LowerAscii(C))) * 1099511628211ull;
-  return Hash;
-}
-
-bool TNorvex::TNameEqual::operator()(std::string_view A, std::string_view B) const noexcept {
-  if (A.size() != B.size()) return false;
-  for (std::size_t I = 0; I < A.size(); ++I)
-    if (LowerAscii(A[I]) != LowerAscii(B[I])) return false;
-  return true;
-}
-
 TNorvex::TNorvex()
-    : FPrograms(std::make_unique<TPrograms>()), FEvaluator(std::make_unique<TEvaluator>(*this)) {
+    : FNames(std::make_unique<TNameIndex>()),
+      FPrograms(std::make_unique<TPrograms>()),
+      FEvaluator(std::make_unique<TEvaluator>(*this)) {
   SetError(kErrorNone);
   SetErrorPosition(-1);
   SetErrorLength(0);
@@ -76,17 +62,15 @@ void TNorvex::AddOperator(const std::string& Name, TNorvexFunc Func, TNorvexSide
 
 // The name is stored lower-cased.
 void TNorvex::AddRecord(std::unique_ptr<TOperatorRecord> Record) {
-  const std::size_t Length = Record->Name.size();
-  Record->Name = LowerCased(Record->Name);
+  const std::string Name = Record->Name;
+  Record->Name = LowerCased(Name);
   FOperators.push_back(std::move(Record));
-  FOperatorIndex.emplace(FOperators.back()->Name, static_cast<std::int32_t>(FOperators.size() - 1));
-  FLongestName = std::max(FLongestName, Length);
+  FNames->Add(Name, TNameIndex::TKind::Operator, OperatorCount() - 1);
 }
 
 void TNorvex::AddConstant(const std::string& Name, extended Value) {
   FConstants.push_back(std::make_unique<TNorvexConstant>(TNorvexConstant{LowerCased(Name), Value}));
-  FConstantIndex.emplace(FConstants.back()->Name, static_cast<std::int32_t>(FConstants.size() - 1));
-  FLongestName = std::max(FLongestName, Name.size());
+  FNames->Add(Name, TNameIndex::TKind::Constant, ConstantCount() - 1);
 }
 
 void TNorvex::SetConstant(const std::string& Name, extended Value) {
@@ -99,18 +83,12 @@ TNorvexConstant& TNorvex::ConstantRecord(const std::string& Name) {
   return *FConstants[Index];
 }
 
-std::int32_t TNorvex::FindName(const TNameIndex& Index, std::string_view Name) const {
-  if (Name.size() > FLongestName) return -1;
-  const auto Found = Index.find(Name);
-  return Found == Index.end() ? -1 : Found->second;
-}
-
 std::int32_t TNorvex::FindOperator(std::string_view Name) const {
-  return FindName(FOperatorIndex, Name);
+  return FNames->Find(Name, TNameIndex::TKind::Operator);
 }
 
 std::int32_t TNorvex::FindConstant(std::string_view Name) const {
-  return FindName(FConstantIndex, Name);
+  return FNames->Find(Name, TNameIndex::TKind::Constant);
 }
 
 std::int32_t TNorvex::IndexOfOperator(const std::string& Name) const { return FindOperator(Name); }

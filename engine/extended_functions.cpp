@@ -19,6 +19,9 @@ using namespace library;
 using namespace elementary;
 
 constexpr extended kInfinity = std::numeric_limits<extended>::infinity();
+constexpr extended kLargest = std::numeric_limits<extended>::max();
+// Below this, the reciprocal of an operand may leave the range.
+constexpr extended kReciprocalFits = 2 / kLargest;
 // The extended value nearest to pi/2.
 const extended kHalfPi = FromBits(0xC90FDAA22168C235, 0x3FFF);
 // The processor's tangent reduces no argument of 2^63 or more.
@@ -36,11 +39,28 @@ bool WithinTolerance(extended Value, extended Target) {
   return std::fabs(Value - Target) <= kTolerance;
 }
 
+// From here on sqrt(R^2 - 1) and sqrt(R^2 + 1) are |R| to far below an ulp.
+constexpr extended kSquareBeyondOne = 0x1p33L;
+
+// sqrt(R^2 - 1) without overflow, with |R| - 1 exact near 1; not a number (an invalid operation)
+// for |R| < 1.
+extended RootOfSquareMinusOne(extended Magnitude) {
+  if (Magnitude >= kSquareBeyondOne) return Magnitude;
+  return std::sqrt((Magnitude - 1) * (Magnitude + 1));
+}
+
 extended ArcCosh(TCall& Call, extended, extended R) {
   if (BelowOrUnordered(R, 1))
     return Call.Reject(kErrorInvalidArgument, kRightSide,
                        "right argument must be greater than or equal to 1");
-  return x87::Log(R + (R + 1) * std::sqrt((R - 1) / (R + 1)));
+  if (std::isinf(R)) return faults::InvalidOperation();  // infinity over infinity in the formula
+  // ln(R + sqrt(R^2 - 1)); near 1 as ln(1 + T + sqrt(T (T + 2))) with T = R - 1 exact.
+  if (R < 2) {
+    const extended T = R - 1;
+    return x87::Log1P(T + std::sqrt(T * (T + 2)));
+  }
+  if (R >= kSquareBeyondOne) return x87::Log(R) + x87::kLn2;
+  return x87::Log(R + RootOfSquareMinusOne(R));
 }
 
 // Lies in (-pi/2, pi/2], negative for a negative operand.
@@ -52,30 +72,48 @@ extended ArcCot(extended, extended R) {
 extended ArcCoth(extended, extended R) {
   if (WithinTolerance(R, 1)) return kInfinity;
   if (WithinTolerance(R, -1)) return -kInfinity;
-  return x87::Log((R + 1) / (R - 1)) / 2;
+  if (std::isinf(R)) return faults::InvalidOperation();  // infinity over infinity in the formula
+  // ln((|R| + 1) / (|R| - 1)) = ln(1 + 2 / (|R| - 1)), whose logarithm faults for |R| < 1.
+  return std::copysign(x87::Log1P(2 / (std::fabs(R) - 1)) / 2, R);
 }
 
-// The arcsine and arccosine of 1/R fault by themselves where |1/R| > 1.
+// The arcsine and arccosine of 1/R as angles of the point (sqrt(R^2 - 1), 1) and of its mirror
+// image, without rounding 1/R; the root faults where |1/R| > 1.
 extended ArcCsc(extended, extended R) {
   if (std::fabs(R) <= kTolerance) return kInfinity;
-  return ArcSine(1 / R);
+  return std::copysign(x87::ArcTan2(1, RootOfSquareMinusOne(std::fabs(R))), R);
 }
 
 extended ArcSec(extended, extended R) {
   if (std::fabs(R) <= kTolerance) return kInfinity;
-  return ArcCosine(1 / R);
+  return x87::ArcTan2(RootOfSquareMinusOne(std::fabs(R)), std::copysign(1.0L, R));
 }
 
+// Odd. Below 1 in magnitude ln(1 + sqrt(1 + R^2)) - ln |R|, a sum of two positive terms that
+// needs no 1/R, which overflows for the smallest R; from 1 on ln(1 + U), with
+// U = (1 + 1 / (|R| + sqrt(R^2 + 1))) / |R| = 1/|R| + 1/|R|^2 / (1 + sqrt(1 + 1/R^2)).
 extended ArcCsch(extended, extended R) {
-  const extended Reciprocal = 1 / R;
-  if (!std::isfinite(Reciprocal)) return Reciprocal;  // the fault is raised; nothing may follow it
-  return x87::Log(Reciprocal + std::sqrt(1 + 1 / (R * R)));
+  if (R == 0) return 1 / R;  // the division by zero of the formula
+  const extended Magnitude = std::fabs(R);
+  extended Value = 0;
+  if (Magnitude < 1) {
+    Value = x87::Log(1 + std::sqrt(1 + Magnitude * Magnitude)) - x87::Log(Magnitude);
+  } else if (Magnitude < kSquareBeyondOne) {
+    const extended Root = std::sqrt(Magnitude * Magnitude + 1);
+    Value = x87::Log1P((1 + 1 / (Magnitude + Root)) / Magnitude);
+  } else {
+    Value = x87::Log1P((1 + 0.5L / Magnitude) / Magnitude);
+  }
+  return std::copysign(Value, R);
 }
 
+// ln((1 + sqrt(1 - R^2)) / R) = ln(1 + U) with U = (T + sqrt(T (1 + R))) / R and T = 1 - R, exact
+// near 1. The root faults for R > 1, the logarithm for negative R, where U < -1.
 extended ArcSech(extended, extended R) {
   if (std::fabs(R) <= kTolerance) return kInfinity;
   if (WithinTolerance(R, 1)) return 0;
-  return x87::Log((std::sqrt(1 - R * R) + 1) / R);
+  const extended T = 1 - R;
+  return x87::Log1P((T + std::sqrt(T * (1 + R))) / R);
 }
 
 // ln(R + sqrt(R^2 + 1)) cancels for negative R; asinhl works on |R| and keeps every digit.
@@ -86,7 +124,13 @@ extended ArcTanh(TCall& Call, extended, extended R) {
     return Call.Reject(kErrorInvalidArgument, kRightSide, kBetweenMinusOneAndOne);
   if (WithinTolerance(R, 1)) return kInfinity;
   if (WithinTolerance(R, -1)) return -kInfinity;
-  return x87::Log((1 + R) / (1 - R)) / 2;
+  // ln((1 + |R|) / (1 - |R|)) = ln(1 + 2|R| / (1 - |R|)), and below 1/2 in magnitude
+  // 2|R| / (1 - |R|) = 2|R| + 2|R|^2 / (1 - |R|), with 2|R| exact.
+  const extended Magnitude = std::fabs(R);
+  const extended Twice = 2 * Magnitude;
+  const extended Ratio =
+      Magnitude < 0.5L ? Twice + Twice * Magnitude / (1 - Magnitude) : Twice / (1 - Magnitude);
+  return std::copysign(x87::Log1P(Ratio) / 2, R);
 }
 
 extended ArcTan2(TCall& Call, extended L, extended R) {
@@ -106,14 +150,14 @@ extended Cotan(TCall& Call, extended, extended R) {
   return Cotangent(R);
 }
 
-extended Coth(extended, extended R) { return 1 / HyperbolicTangent(R); }
+extended Coth(extended, extended R) { return HyperbolicCotangent(R); }
 
 // The processor's sine and cosine as they are, without the zero from 2^63 on.
 extended Csc(extended, extended R) { return 1 / x87::Sin(R); }
 extended Sec(extended, extended R) { return 1 / x87::Cos(R); }
 
-extended Csch(extended, extended R) { return 1 / HyperbolicSine(R); }
-extended Sech(extended, extended R) { return 1 / HyperbolicCosine(R); }
+extended Csch(extended, extended R) { return HyperbolicCosecant(R); }
+extended Sech(extended, extended R) { return HyperbolicSecant(R); }
 
 // One step of the generator, as one atomic update; returns the new seed.
 std::uint32_t AdvanceSeed() {
@@ -139,9 +183,16 @@ extended NthRoot(TCall& Call, extended L, extended R) {
   if (BelowOrUnordered(L, 0))
     return Call.Reject(kErrorInvalidArgument, kLeftSide,
                        "left argument must be greater than or equal 0");
+  // Beyond the range, as the exponent is: R^(1/L) overflows, is 1 or 0 as R^max is.
+  if (L > 0 && L < kReciprocalFits) return Power(R, kLargest);
   const extended Exponent = 1 / L;
   if (!std::isfinite(Exponent)) return Exponent;  // the fault is raised; nothing may follow it
-  return Power(R, Exponent);
+  const extended Root = Power(R, Exponent);
+  if (!(R > 0) || !std::isfinite(R) || !std::isfinite(Root) || Root == 0) return Root;
+  // 1/L is rounded: R^(1/L) = R^Exponent R^Residual with Residual = 1/L - Exponent, of about
+  // 2^-64 Exponent, which enters to first order.
+  const extended Residual = -std::fma(L, Exponent, -1) / L;
+  return Root + Root * (Residual * x87::Log(R));
 }
 
 template <auto Body>

@@ -17,28 +17,37 @@ inline constexpr std::uint16_t kX87Flags = 0x00FF;
 // Inexact, underflow and denormal operand: no faults, raised by the engine's arithmetic as by any.
 inline constexpr std::uint32_t kQuietFlags = 0x0032;
 
-// The x87 control word, its flags and MXCSR but for the quiet flags, side by side to be
-// compared in one step.
-inline std::uint64_t Environment() {
-  std::uint16_t Control, Status;
+// The words that make up an environment.
+struct TWords {
+  std::uint16_t X87Control;
+  std::uint16_t X87Status;
   std::uint32_t Sse;
-  asm volatile("fnstcw %0" : "=m"(Control));
-  asm volatile("fnstsw %0" : "=am"(Status));
-  asm volatile("stmxcsr %0" : "=m"(Sse));
-  return Control | static_cast<std::uint64_t>(Status & kX87Flags & ~kQuietFlags) << 16 |
-         static_cast<std::uint64_t>(Sse & ~kQuietFlags) << 32;
+};
+
+inline TWords ReadWords() {
+  TWords Words;
+  asm volatile("fnstcw %0" : "=m"(Words.X87Control));
+  asm volatile("fnstsw %0" : "=am"(Words.X87Status));
+  asm volatile("stmxcsr %0" : "=m"(Words.Sse));
+  return Words;
 }
 
-inline constexpr std::uint64_t kEngineEnvironment =
-    kX87Control | static_cast<std::uint64_t>(kSseControl) << 32;
+// The x87 control word, its flags and MXCSR but for the quiet flags, side by side, compared with
+// the engine's own in one step.
+inline bool IsTheEngines(const TWords& Words) {
+  constexpr std::uint64_t kEngines = kX87Control | static_cast<std::uint64_t>(kSseControl) << 32;
+  return (Words.X87Control |
+          static_cast<std::uint64_t>(Words.X87Status & kX87Flags & ~kQuietFlags) << 16 |
+          static_cast<std::uint64_t>(Words.Sse & ~kQuietFlags) << 32) == kEngines;
+}
 
 // The engine's own environment for the life of the guard. In the common case the caller's is the
 // engine's already, and nothing needs doing: the engine clears the fault flags of every fault it
-// reports, and adds only quiet flags. Otherwise the caller's environment is saved and handed back
-// whole, flags bit for bit.
+// reports, and adds only quiet flags. Otherwise the engine's is set, and the caller's is handed
+// back at the end, flags bit for bit.
 class TGuard {
  public:
-  TGuard() : FForeign(Environment() != kEngineEnvironment) {
+  TGuard() : FCallers(ReadWords()), FForeign(!IsTheEngines(FCallers)) {
     if (FForeign) TakeOver();
   }
   ~TGuard() {
@@ -48,26 +57,25 @@ class TGuard {
   TGuard& operator=(const TGuard&) = delete;
 
  private:
-  // fnstenv masks every x87 exception as it stores; the control word is set right after.
-  void TakeOver() {
-    asm volatile("fnstenv %0\n\tstmxcsr %1" : "=m"(FCallers), "=m"(FCallers.__mxcsr));
+  static void TakeOver() {
     asm volatile("fnclex\n\tfldcw %0\n\tldmxcsr %1"
                  :
                  : "m"(kX87Control), "m"(kSseControl)
                  : "memory");
   }
 
-  // The caller's control word and flags over the register stack as it is now.
-  void HandBack() {
+  // The x87 flags can only be written whole, with the rest of the unit's environment: the
+  // caller's words go over the register stack as it is now.
+  void HandBack() const {
     std::fenv_t Now;
     asm volatile("fnstenv %0" : "=m"(Now));
-    Now.__control_word = FCallers.__control_word;
-    Now.__status_word = (Now.__status_word & ~kX87Flags) | (FCallers.__status_word & kX87Flags);
-    asm volatile("fldenv %0\n\tldmxcsr %1" : : "m"(Now), "m"(FCallers.__mxcsr) : "memory");
+    Now.__control_word = FCallers.X87Control;
+    Now.__status_word = (Now.__status_word & ~kX87Flags) | (FCallers.X87Status & kX87Flags);
+    asm volatile("fldenv %0\n\tldmxcsr %1" : : "m"(Now), "m"(FCallers.Sse) : "memory");
   }
 
+  TWords FCallers;
   bool FForeign;
-  std::fenv_t FCallers;
 };
 
 }  // namespace norvex::fpenv

@@ -99,7 +99,7 @@ inline extended Logarithm(library::TCall& Call, extended L, extended R) {
                        "division by zero: left argument musn't be 1");
   if (library::AtMostOrUnordered(L, 0))
     return Call.Reject(kErrorInvalidArgument, kLeftSide, "left argument must be greater then 0");
-  return x87::Log2(R) / x87::Log2(L);
+  return x87::LogToBase(L, R);
 }
 
 inline extended Sine(extended, extended R) { return elementary::Sine(R); }
@@ -134,13 +134,13 @@ enum class THides : std::uint8_t {
   LeftNotFinite,    // log to an infinite base is 0
   RightNotFinite,   // a division by an infinity, arctan of one
   EitherNotFinite,  // a choice between the operands; any power 0; hypot, which passes by a NaN
-  EitherNotFiniteOrNegativeRight,  // and the reciprocal of an overflowed repeated squaring
 };
 
 // For which operands an operator calls the C library, which may raise SSE flags.
 enum class TCalls : std::uint8_t {
   Nothing,
   BeyondReduction,  // sin, cos and tan of a NaN or of a magnitude from x87::kReductionLimit on
+  UnlessSquared,    // the power, for every exponent it does not raise by repeated squaring
 };
 
 // The operand check, its message, the body, what it may hide and what it calls of each operator.
@@ -181,7 +181,7 @@ template <>
 struct TOperation<kCeiling> : TSteps<TCheck::AnyPresent, kRightMissing, Ceiling> {};
 template <>
 struct TOperation<kPower> : TSteps<TCheck::AnyPresent, kLeftOrRightMissing, Power,
-                                   THides::EitherNotFiniteOrNegativeRight> {};
+                                   THides::EitherNotFinite, TCalls::UnlessSquared> {};
 template <>
 struct TOperation<kMaximum>
     : TSteps<TCheck::AnyPresent, kLeftOrRightMissing, Maximum, THides::EitherNotFinite> {};
@@ -243,8 +243,6 @@ inline bool MayHideFault(extended L, extended R) {
     case THides::LeftNotFinite: return !IsFinite(L);
     case THides::RightNotFinite: return !IsFinite(R);
     case THides::EitherNotFinite: return !IsFinite(L) || !IsFinite(R);
-    case THides::EitherNotFiniteOrNegativeRight:
-      return !IsFinite(L) || !IsFinite(R) || std::isless(R, 0);
   }
   return true;
 }
@@ -254,6 +252,8 @@ template <TOpcode Op>
 inline bool CallsLibrary(extended R) {
   if constexpr (TOperation<Op>::Calls == TCalls::BeyondReduction)
     return !std::isless(std::fabs(R), x87::kReductionLimit);
+  if constexpr (TOperation<Op>::Calls == TCalls::UnlessSquared)
+    return !elementary::RaisedBySquaring(R);
   return false;
 }
 

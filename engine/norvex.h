@@ -13,7 +13,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #if !defined(__x86_64__) && !defined(__i386__)
@@ -28,6 +27,7 @@ struct TRegistrar;
 class TEvaluator;
 class TPrograms;
 struct TOperatorRecord;
+class TNameIndex;
 
 using extended = long double;  // 80-bit x87 extended
 static_assert(std::numeric_limits<extended>::digits == 64,
@@ -181,28 +181,15 @@ class TNorvex {
  private:
   void AddRecord(std::unique_ptr<TOperatorRecord> Record);
 
-  // Lower-cased name to the index of its first registration.
-  struct TNameHash {  // ASCII letters fold, so a query needs no lower-cased copy
-    using is_transparent = void;
-    std::size_t operator()(std::string_view Name) const noexcept;
-  };
-  struct TNameEqual {
-    using is_transparent = void;
-    bool operator()(std::string_view A, std::string_view B) const noexcept;
-  };
-  using TNameIndex = std::unordered_map<std::string, std::int32_t, TNameHash, TNameEqual>;
   std::int32_t FindOperator(std::string_view Name) const;
   std::int32_t FindConstant(std::string_view Name) const;
-  std::int32_t FindName(const TNameIndex& Index, std::string_view Name) const;
   // Records an error in the state and raises it.
   [[noreturn]] void Raise(std::uint8_t Code, std::int32_t Pos, std::int32_t Len);
   [[noreturn]] void RaiseFromState() const;
 
   std::vector<std::unique_ptr<TOperatorRecord>> FOperators;
   std::vector<std::unique_ptr<TNorvexConstant>> FConstants;
-  TNameIndex FOperatorIndex;
-  TNameIndex FConstantIndex;
-  std::size_t FLongestName = 0;  // no stretch longer than this can be a registered name
+  std::unique_ptr<TNameIndex> FNames;  // the names of both registries
   std::uint8_t FErrorCode = 0;
   std::int32_t FErrorPos = -1;
   std::int32_t FErrorLen = 0;

@@ -17,6 +17,7 @@
 
 #include "evaluator.h"  // the operator records
 #include "fp_environment.h"
+#include "name_index.h"
 #include "norvex.h"
 #include "number_format.h"
 
@@ -103,10 +104,6 @@ class TParser {
     return FTerm.substr(First, Last - First + 1);
   }
 
-  bool IsRegistered(std::string_view Name) const {
-    return FEngine.FindOperator(Name) >= 0 || FEngine.FindConstant(Name) >= 0;
-  }
-
   [[noreturn]] void Raise(std::uint8_t Code, std::int32_t Index, std::int32_t Length) {
     FEngine.Raise(Code, Index + 1, Length);
   }
@@ -135,6 +132,7 @@ class TParser {
     const auto Count = std::count_if(FTerm.begin(), FTerm.end(), IsOperatorChar);
     const auto Brackets = std::count(FTerm.begin(), FTerm.end(), '(');
     FTokens.reserve(Count);
+    FNameEndings.reserve(Count);
     FMinima.reserve(2 * Count);
     FScans.reserve(Brackets + 1);
   }
@@ -164,23 +162,26 @@ class TParser {
     return Text.Length();
   }
 
-  // The start of the token that ends at End of the run beginning at RunStart: the whole run when
-  // it is registered, else its longest registered suffix, else the whole run, unknown.
+  // Reads the run [RunStart, End] for the names that end in it, for TokenStart.
+  void ReadRun(std::int32_t RunStart, std::int32_t End) {
+    FEngine.FNames->LongestNamesEnding(Slice(RunStart, End), FNameEndings);
+  }
+
+  // The start of the token that ends at End of the run beginning at RunStart, which ReadRun read:
+  // the whole run when it is registered, else its longest registered suffix, else the whole run,
+  // unknown.
   std::int32_t TokenStart(std::int32_t RunStart, std::int32_t End) const {
-    if (IsRegistered(Slice(RunStart, End))) return RunStart;
-    const std::int32_t Longest =
-        std::min<std::int32_t>(End - RunStart, static_cast<std::int32_t>(FEngine.FLongestName));
-    for (std::int32_t Length = Longest; Length >= 1; --Length)
-      if (IsRegistered(Slice(End - Length + 1, End))) return End - Length + 1;
-    return RunStart;
+    const std::int32_t Length = FNameEndings[End - RunStart];
+    return Length > 0 ? End - Length + 1 : RunStart;
   }
 
   // One step of the scan of a text that may hold brackets without their partners: the rightmost
   // run among its first Count characters at depth 0 counted from there, where a "(" never ends
-  // a run. False when there is none.
-  bool FindToken(TRange Text, std::int32_t Count, std::int32_t& Start, std::int32_t& End) const {
+  // a run, so that a run is some "(" and then other operator characters. False when there is
+  // none.
+  bool FindRun(TRange Text, std::int32_t Count, std::int32_t& RunStart, std::int32_t& End) const {
     std::int32_t Depth = 0;
-    std::int32_t RunStart = -1;
+    RunStart = -1;
     End = -1;
     for (std::int32_t I = Text.Begin + Count - 1; I >= Text.Begin && RunStart == -1; --I) {
       const char C = FTerm[I];
@@ -196,8 +197,22 @@ class TParser {
       }
     }
     if (End == -1) return false;
-    Start = TokenStart(RunStart == -1 ? Text.Begin : RunStart, End);
+    if (RunStart == -1) RunStart = Text.Begin;
     return true;
+  }
+
+  // The tokens of the run [RunStart, End] from the right: a run whose whole is not registered
+  // yields its registered suffixes one by one. A scan from the character before a token finds
+  // the same run again, so the run is read once, unless that character is a "(" at its start,
+  // from which a scan goes on differently. Returns the start of the last token added.
+  std::int32_t AddTokensOfRun(std::int32_t RunStart, std::int32_t End) {
+    ReadRun(RunStart, End);
+    for (;;) {
+      const std::int32_t Start = TokenStart(RunStart, End);
+      AddToken(Start, End);
+      if (Start == RunStart || FTerm[Start - 1] == '(') return Start;
+      End = Start - 1;
+    }
   }
 
   // The token [Start, End] as a constant or an operator; an unknown name is the level's fault.
@@ -227,22 +242,16 @@ class TParser {
       while (RunStart > Text.Begin && IsOperatorChar(FTerm[RunStart - 1]) &&
              !IsBracket(FTerm[RunStart - 1]))
         --RunStart;
-      // A run whose whole is not registered yields its registered suffixes one by one.
-      for (std::int32_t End = I; End >= RunStart;) {
-        const std::int32_t Start = TokenStart(RunStart, End);
-        AddToken(Start, End);
-        End = Start - 1;
-      }
+      AddTokensOfRun(RunStart, I);
       I = RunStart - 1;
     }
   }
 
   // The tokens of a text whose brackets may lack partners, the slow way.
   void ScanUnbalanced(TRange Text) {
-    std::int32_t Start = 0, End = 0;
-    for (std::int32_t Count = Text.Length(); Count > 0 && FindToken(Text, Count, Start, End);
-         Count = Start - Text.Begin)
-      AddToken(Start, End);
+    std::int32_t RunStart = 0, End = 0;
+    for (std::int32_t Count = Text.Length(); Count > 0 && FindRun(Text, Count, RunStart, End);)
+      Count = AddTokensOfRun(RunStart, End) - Text.Begin;
   }
 
   std::int32_t Better(std::int32_t A, std::int32_t B) const {
@@ -355,6 +364,7 @@ class TParser {
   std::string_view FTerm;
   std::vector<std::int32_t> FPartner;  // of each bracket
   std::vector<TToken> FTokens;
+  std::vector<std::int32_t> FNameEndings;  // of the run read last, by its characters
   std::vector<TScan> FScans;
   std::vector<std::int32_t> FMinima;
   std::vector<TLevel> FPending;

@@ -7,6 +7,7 @@
 #include "faults.h"
 #include "in_place_operators.h"
 #include "operator_library.h"
+#include "x87_math.h"
 
 namespace norvex {
 
@@ -43,13 +44,13 @@ extended IntegerDivision(extended L, extended R) {
   return static_cast<extended>(Remainder ? A % B : A / B);
 }
 
-// L! = Gamma(L + 1). Small whole operands multiply out exactly; the rest goes to tgammal.
+// L! = Gamma(L + 1). Small whole operands multiply out exactly, the rest in extra precision.
 extended Factorial(TCall& Call, extended L, extended) {
   const bool Whole = std::isfinite(L) && L == std::trunc(L);
   if (!(L >= 0 || (std::isfinite(L) && !Whole)))  // the poles, -infinity and NaN
     return Call.Reject(kErrorInvalidArgument, kLeftSide);
   if (std::isinf(L)) return faults::InvalidOperation();
-  if (!Whole || L > kLargestExactFactorial) return std::tgamma(L + 1);
+  if (!Whole || L > kLargestExactFactorial) return x87::Factorial(L);
   extended Result = 1;
   for (int Factor = 2; Factor <= static_cast<int>(L); ++Factor) Result *= Factor;
   return Result;

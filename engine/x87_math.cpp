@@ -1,5 +1,6 @@
 #include "x87_math.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -60,6 +61,14 @@ extended Fscale(extended X, extended Exponent) {  // X * 2^Exponent for an integ
 extended Frndint(extended X) {  // to the nearest integer
   asm("frndint" : "+t"(X));
   return X;
+}
+
+// X's significand, of a magnitude in [1, 2), with its power of 2 in Exponent; exact, subnormal
+// values included.
+extended Fxtract(extended X, extended& Exponent) {
+  extended Significand;
+  asm("fxtract" : "=t"(Significand), "=u"(Exponent) : "0"(X));
+  return Significand;
 }
 
 // An unevaluated sum Head + Tail, with Tail below an ulp of Head: a value to about 128 bits.
@@ -169,13 +178,6 @@ constexpr extended kCotRemainder[] = {
 constexpr extended kThird = 0xA.AAAAAAAAAAAAAABp-5L;
 constexpr extended kThirdTail = -0xA.AAAAAAAAAAAAAABp-70L;
 
-template <std::size_t N>
-extended Polynomial(extended X, const extended (&Coefficients)[N]) {  // constant term first
-  extended Sum = Coefficients[N - 1];
-  for (std::size_t I = N - 1; I-- > 0;) Sum = Sum * X + Coefficients[I];
-  return Sum;
-}
-
 extended CotOfPair(TPair Angle) {
   const extended Reciprocal = 1 / Angle.Head;
   // 1 / (h + t) = Reciprocal (1 + Residual) with Residual = 1 - Reciprocal (h + t), of about 2^-64.
@@ -193,17 +195,46 @@ extended CotOfPair(TPair Angle) {
 
 constexpr extended kLog2E = 0xB.8AA3B295C17F0BCp-3L;
 constexpr extended kLog2ETail = -0x8.2F0025F2DC582EEp-68L;  // log2(e) - kLog2E
-constexpr extended kLn2 = 0xB.17217F7D1CF79ACp-4L;
 // e^X overflows from about 11356.52 and rounds to 0 below about -11399.50.
 constexpr extended kExpReductionLimit = 11400;
+
+// A power of 2 far beyond the extended range, where scaling by it overflows or underflows.
+constexpr extended kFarBeyondTheRange = 0x1p16L;
 
 // An overflow, 0 or the value of an infinity or a NaN, with the C library's flags.
 extended ExpBeyondReduction(extended X) {
   if (std::isnan(X)) return X + X;
   if (std::isinf(X)) return X > 0 ? X : 0;
-  constexpr extended kFarBeyondTheRange = 0x1p16L;
   return Fscale(1, X > 0 ? kFarBeyondTheRange : -kFarBeyondTheRange);
 }
+
+// e^X = 2^(X log2 e) in three parts: X log2 e is formed exactly enough as an integer, a fraction
+// of at most 1/2 for f2xm1 and a tail below 2^-49, which enters to first order. So e^X is
+// 2^Integer (1 + PowerMinusOne + TailShare), for |X| up to kExpReductionLimit.
+struct TExpParts {
+  extended Integer;
+  extended PowerMinusOne;  // 2^fraction - 1
+  extended TailShare;      // 2^fraction (2^tail - 1)
+};
+
+[[gnu::always_inline]] inline TExpParts SplitExp(extended X) {
+  const TPair Exponent = TwoProduct(X, kLog2E);
+  const extended Integer = Frndint(Exponent.Head);
+  const extended Fraction = Exponent.Head - Integer;  // exact
+  const extended Tail = Exponent.Tail + X * kLog2ETail;
+  const extended PowerMinusOne = F2xm1(Fraction);
+  return {Integer, PowerMinusOne, Tail * kLn2 * (1 + PowerMinusOne)};
+}
+
+// 1 + PowerMinusOne + TailShare, rounded once in effect; scaling it by 2^Integer rounds only where
+// the result is subnormal.
+[[gnu::always_inline]] inline extended ScaledPower(const TExpParts& Parts, extended Integer) {
+  const TPair Power = FastTwoSum(1, Parts.PowerMinusOne);
+  return Fscale(Power.Head + (Power.Tail + Parts.TailShare), Integer);
+}
+
+// From here on e^X - 1 is e^X rounded, or -1, within an ulp; below it 2^Integer - 1 is exact.
+constexpr extended kExpM1Reduction = 44;
 
 // --- Logarithms ---------------------------------------------------------------------------------
 
@@ -215,6 +246,124 @@ extended ScaledLog2(extended X, extended Factor) {
   const extended Offset = X - 1;
   if (std::isless(std::fabs(Offset), kNearOne)) return Fyl2xp1(Offset, Factor);
   return Fyl2x(X, Factor);
+}
+
+// Beyond this, 1 lies below the last digit of 1 + X, and of its logarithm.
+constexpr extended kBeyondOne = 0x1p64L;
+
+// --- Whole powers -------------------------------------------------------------------------------
+
+// Value times 2^Exponent, with the magnitude of Value.Head in [1, 2).
+struct TScaled {
+  TPair Value;
+  extended Exponent;
+};
+
+// The product of two such, to about 128 bits, brought back into [1, 2) from [1, 4).
+TScaled Times(const TScaled& A, const TScaled& B) {
+  const TPair Product = TwoProduct(A.Value.Head, B.Value.Head);
+  const extended Tail = Product.Tail + (A.Value.Head * B.Value.Tail + A.Value.Tail * B.Value.Head);
+  TScaled Result{FastTwoSum(Product.Head, Tail), A.Exponent + B.Exponent};
+  if (Result.Value.Head >= 2) {
+    Result.Value = {Result.Value.Head / 2, Result.Value.Tail / 2};
+    Result.Exponent += 1;
+  }
+  return Result;
+}
+
+// 1 / (Head + Tail) for Head in [1, 2), to about 128 bits.
+TPair ReciprocalOf(TPair Value) {
+  const extended Reciprocal = 1 / Value.Head;
+  const TPair Product = TwoProduct(Reciprocal, Value.Head);
+  const extended Residual = ((1 - Product.Head) - Product.Tail) - Reciprocal * Value.Tail;
+  return FastTwoSum(Reciprocal, Reciprocal * Residual);
+}
+
+// A sum of two as a value apart from its power of 2: its magnitude, and whether it is negative.
+TScaled Scaled(TPair Value, bool& Negative) {
+  TScaled Result{{0, 0}, 0};
+  Result.Value.Head = Fxtract(Value.Head, Result.Exponent);
+  Result.Value.Tail = Fscale(Value.Tail, -Result.Exponent);
+  if (Result.Value.Head < 0) {
+    Result.Value = {-Result.Value.Head, -Result.Value.Tail};
+    Negative = !Negative;
+  }
+  return Result;
+}
+
+// Factor (Value as a sum of two) times 2^Exponent, rounded once in effect.
+extended Finished(extended Factor, const TScaled& Value) {
+  const TPair Product = TwoProduct(Factor, Value.Value.Head);
+  const extended Sum = Product.Head + (Product.Tail + Factor * Value.Value.Tail);
+  return Fscale(Sum, std::clamp(Value.Exponent, -kFarBeyondTheRange, kFarBeyondTheRange));
+}
+
+// ln m = 2 atanh(s) = 2 (s + s^3/3 + s^5/5 + ...) with s = (m - 1) / (m + 1), |s| < 0.172 for m
+// in [sqrt(1/2), sqrt(2)]: the reciprocals 1/3 to 1/29 of the odd powers take it below 2^-70.
+constexpr extended kOddReciprocals[] = {1 / 3.0L,  1 / 5.0L,  1 / 7.0L,  1 / 9.0L,  1 / 11.0L,
+                                        1 / 13.0L, 1 / 15.0L, 1 / 17.0L, 1 / 19.0L, 1 / 21.0L,
+                                        1 / 23.0L, 1 / 25.0L, 1 / 27.0L, 1 / 29.0L};
+constexpr extended kSqrt2 = 1.41421356237309504880L;
+
+// log2 X to about 128 bits, for a finite positive X: X = m 2^e with m in [sqrt(1/2), sqrt(2)),
+// and log2 X = e + log2(e) ln m, with ln m from its series in s, whose leading term 2s is carried
+// as a sum of two.
+TPair Log2AsPair(extended X) {
+  extended Exponent;
+  extended Significand = Fxtract(X, Exponent);
+  if (Significand > kSqrt2) {
+    Significand /= 2;
+    Exponent += 1;
+  }
+  const extended Offset = Significand - 1;  // exact
+  const TPair Sum = TwoSum(2, Offset);      // m + 1
+  const extended S = Offset / Sum.Head;
+  const TPair Product = TwoProduct(S, Sum.Head);
+  const extended STail = (((Offset - Product.Head) - Product.Tail) - S * Sum.Tail) / Sum.Head;
+  const extended Square = S * S;
+  const extended Rest = 2 * S * Square * Polynomial(Square, kOddReciprocals);
+  const TPair Ln = FastTwoSum(2 * S, 2 * STail + Rest);
+  const TPair Scaled = TwoProduct(Ln.Head, kLog2E);
+  const extended ScaledTail = Scaled.Tail + (Ln.Head * kLog2ETail + Ln.Tail * kLog2E);
+  const TPair Whole = TwoSum(Exponent, Scaled.Head);
+  return FastTwoSum(Whole.Head, Whole.Tail + ScaledTail);
+}
+
+// --- Gamma --------------------------------------------------------------------------------------
+
+// ln Gamma(2 + t) = (1 - Euler's gamma) t + the sum over k from 2 of (-1)^k (zeta(k) - 1) t^k / k;
+// the coefficients of t^1 to t^36, computed outside this code, take it to far below an ulp for
+// |t| <= 1/2.
+constexpr extended kLogGammaNearTwo[] = {
+    0xd.8773039049e70b6p-5L,   0xa.51a6625307d3231p-5L,   -0x8.9f000d2abb03409p-7L,
+    0xa.8991563ec241b6p-9L,    -0xf.2027e10c7af8c37p-11L, 0xb.d6eb756db617ea5p-12L,
+    -0x9.c562e15fc703e76p-13L, 0x8.59b57c31cb745f3p-14L,  -0xe.9fea63b697e3e38p-16L,
+    0xd.093d878beb2d19dp-17L,  -0xb.c6f2debe40f7797p-18L, 0xa.c06e77337581126p-19L,
+    -0x9.e5e4b1e7112142bp-20L, 0x9.2cbd1cf9a555c81p-21L,  -0x8.8d975bb3caa08e4p-22L,
+    0x8.03266f5917879dp-23L,   -0xf.13006c9e7e975dap-25L, 0xe.3b5dd9f83d26bb3p-26L,
+    -0xd.7ad365dfc54bb2cp-27L, 0xc.cdc9e1038587a06p-28L,  -0xc.31639a6f9f56366p-29L,
+    0xb.a34ed667d6e6593p-30L,  -0xb.21a54223d75681bp-31L, 0xa.aad43bffe9614f1p-32L,
+    -0xa.3d8b3c92c68720ap-33L, 0x9.d8ae9597e085e28p-34L,  -0x9.7b4d4fd5f1efcbdp-35L,
+    0x9.2499519ba1a620cp-36L,  -0x8.d3e13761291e29fp-37L, 0x8.888b7349f6cbc72p-38L,
+    -0x8.421265e2a1ec141p-39L, 0x8.0001371fb227a6bp-40L,  -0xf.83e28a7e4f8505dp-42L,
+    0xf.0f1013557e6bd3bp-43L,  -0xe.a0eab72f7170ebcp-44L, 0xe.38e3fb78871b5fep-45L,
+};
+
+// Beyond these, Gamma(L + 1) overflows, or is 0.
+constexpr extended kLargestFactorial = 1755;
+constexpr extended kSmallestFactorial = -1780;
+
+// Zero, infinities and NaNs, squared and multiplied as they are: none of them rounds.
+extended RepeatedSquaring(extended Base, std::uint32_t N, bool Reciprocal) {
+  extended Result = 1;
+  extended Factor = Base;
+  while (true) {
+    if (N & 1) Result *= Factor;
+    N >>= 1;
+    if (N == 0) break;
+    Factor *= Factor;
+  }
+  return Reciprocal ? 1 / Result : Result;
 }
 
 }  // namespace
@@ -255,22 +404,92 @@ extended ArcTan(extended X) { return Fpatan(X, 1); }
 
 extended ArcTan2(extended Y, extended X) { return Fpatan(Y, X); }
 
-// e^X = 2^(X log2 e): X log2 e is formed exactly enough as an integer, a fraction of at most 1/2
-// for f2xm1 and a tail below 2^-49, which enters to first order; the scaling by 2^integer rounds
-// only where the result is subnormal.
 extended Exp(extended X) {
   if (!std::islessequal(std::fabs(X), kExpReductionLimit)) return ExpBeyondReduction(X);
-  const TPair Exponent = TwoProduct(X, kLog2E);
-  const extended Integer = Frndint(Exponent.Head);
-  const extended Fraction = Exponent.Head - Integer;  // exact
-  const extended Tail = Exponent.Tail + X * kLog2ETail;
-  const extended PowerMinusOne = F2xm1(Fraction);
-  const TPair Power = FastTwoSum(1, PowerMinusOne);
-  const extended TailShare = Tail * kLn2 * (1 + PowerMinusOne);
-  return Fscale(Power.Head + (Power.Tail + TailShare), Integer);
+  const TExpParts Parts = SplitExp(X);
+  return ScaledPower(Parts, Parts.Integer);
+}
+
+// A scale of a few powers of 2 changes nothing beyond the reduction: such results overflow or
+// are 0 either way.
+extended ScaledExp(extended X, int Scale) {
+  if (!std::islessequal(std::fabs(X), kExpReductionLimit)) return ExpBeyondReduction(X);
+  const TExpParts Parts = SplitExp(X);
+  return ScaledPower(Parts, Parts.Integer + Scale);
+}
+
+// e^X - 1 = (2^Integer - 1) + 2^Integer PowerMinusOne + 2^Integer TailShare: the first two added
+// exactly, so that nothing cancels.
+extended ExpM1(extended X) {
+  if (!std::isless(std::fabs(X), kExpM1Reduction)) return Exp(X) - 1;
+  const TExpParts Parts = SplitExp(X);
+  const extended Power = Fscale(1, Parts.Integer);
+  const TPair Sum = TwoSum(Power - 1, Parts.PowerMinusOne * Power);
+  return Sum.Head + (Sum.Tail + Parts.TailShare * Power);
 }
 
 extended Log(extended X) { return ScaledLog2(X, kLn2); }
+
+// Near 0, fyl2xp1 itself; further out, 1 + X exactly as a sum of two, whose second part adds its
+// share to first order. A sum of 0 or below is the logarithm's own fault.
+extended Log1P(extended X) {
+  if (std::isless(std::fabs(X), kNearOne)) return Fyl2xp1(X, kLn2);
+  if (!std::isless(std::fabs(X), kBeyondOne)) return Fyl2x(X, kLn2);
+  const TPair Sum = TwoSum(1, X);
+  if (!(Sum.Head > 0)) return Fyl2x(Sum.Head, kLn2);
+  return Fyl2x(Sum.Head, kLn2) + Sum.Tail / Sum.Head;
+}
+
+extended LogToBase(extended Base, extended X) {
+  const bool Plain = !(Base > 0 && X > 0) || std::isinf(Base) || std::isinf(X);
+  if (Plain) return Fyl2x(X, 1) / Fyl2x(Base, 1);  // the faults of X, and the infinities
+  const TPair Numerator = Log2AsPair(X), Denominator = Log2AsPair(Base);
+  const extended Quotient = Numerator.Head / Denominator.Head;
+  const TPair Product = TwoProduct(Quotient, Denominator.Head);
+  const extended Residual = ((Numerator.Head - Product.Head) - Product.Tail) + Numerator.Tail -
+                            Quotient * Denominator.Tail;
+  return Quotient + Residual / Denominator.Head;
+}
+
+// Gamma(L + 1) from Gamma(2 + t), t = L - round(L), times the steps L, L - 1, ... down to 2 + t,
+// or divided by the steps L + 1, L + 2, ... up to 1 + t: each step exact as a sum of two, their
+// product carried to about 128 bits apart from its power of 2.
+extended Factorial(extended L) {
+  if (L > kLargestFactorial) return Fscale(1, kFarBeyondTheRange);
+  if (L < kSmallestFactorial) return Fscale(1, -kFarBeyondTheRange);
+  const extended Nearest = std::round(L);
+  const extended T = L - Nearest;  // exact
+  const extended GammaNearTwo = Exp(T * Polynomial(T, kLogGammaNearTwo));
+  bool Negative = false;
+  TScaled Steps{{1, 0}, 0};
+  if (Nearest >= 1) {
+    for (extended J = 0; J <= Nearest - 2; ++J)
+      Steps = Times(Steps, Scaled(TwoSum(L, -J), Negative));
+  } else {
+    for (extended I = 1; I <= 1 - Nearest; ++I)
+      Steps = Times(Steps, Scaled(TwoSum(L, I), Negative));
+    Steps = {ReciprocalOf(Steps.Value), -Steps.Exponent};
+  }
+  const extended Magnitude = Finished(GammaNearTwo, Steps);
+  return Negative ? -Magnitude : Magnitude;
+}
+
+extended WholePower(extended Base, std::uint32_t N, bool Reciprocal) {
+  if (Base == 0 || !std::isfinite(Base)) return RepeatedSquaring(Base, N, Reciprocal);
+  const bool Negative = std::signbit(Base) && (N & 1);
+  TScaled Factor{{0, 0}, 0};
+  Factor.Value.Head = Fxtract(std::fabs(Base), Factor.Exponent);
+  TScaled Result{{1, 0}, 0};
+  while (true) {
+    if (N & 1) Result = Times(Result, Factor);
+    N >>= 1;
+    if (N == 0) break;
+    Factor = Times(Factor, Factor);
+  }
+  if (Reciprocal) Result = {ReciprocalOf(Result.Value), -Result.Exponent};
+  const extended Magnitude = Finished(1, Result);
+  return Negative ? -Magnitude : Magnitude;
+}
 
 extended Log2(extended X) { return ScaledLog2(X, 1); }
 

@@ -5,9 +5,22 @@
 // log2l); underflow and inexact flags may differ, as they are no faults.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "norvex.h"
 
 namespace norvex::x87 {
+
+inline constexpr extended kLn2 = 0xB.17217F7D1CF79ACp-4L;  // ln 2, rounded to nearest
+
+// A polynomial in X by Horner's rule, its constant term first.
+template <std::size_t N>
+extended Polynomial(extended X, const extended (&Coefficients)[N]) {
+  extended Sum = Coefficients[N - 1];
+  for (std::size_t I = N - 1; I-- > 0;) Sum = Sum * X + Coefficients[I];
+  return Sum;
+}
 
 // Sin, Cos and Tan of a NaN or of a magnitude from here on are the C library's, which reduces such
 // arguments itself; below it, the quadrant count of our own reduction has at most 20 bits.
@@ -19,7 +32,20 @@ extended Tan(extended X);
 extended ArcTan(extended X);
 extended ArcTan2(extended Y, extended X);  // the angle of the point (X, Y), in [-pi, pi]
 extended Exp(extended X);
-extended Log(extended X);  // natural logarithm
+// e^X times 2^Scale, which overflows or underflows only where the product does.
+extended ScaledExp(extended X, int Scale);
+extended ExpM1(extended X);  // e^X - 1, accurate for X near 0
+extended Log(extended X);    // natural logarithm
+extended Log1P(extended X);  // ln(1 + X), accurate for X near 0
 extended Log2(extended X);
+// The logarithm of X to the base Base, log2(X) / log2(Base), both logarithms carried to about
+// 128 bits, so that little but the quotient rounds.
+extended LogToBase(extended Base, extended X);
+// Gamma(L + 1) for an L that is no negative whole number; overflows from L > 1755 on.
+extended Factorial(extended L);
+// Base^N, or 1 / Base^N when Reciprocal is set, for N from 1 on: the squares and products carried
+// to about 128 bits and apart from their power of 2, so that the result is rounded once, in effect,
+// and overflows or underflows only where the exact one does.
+extended WholePower(extended Base, std::uint32_t N, bool Reciprocal);
 
 }  // namespace norvex::x87

@@ -11,6 +11,7 @@
 
 #include "fp_state.h"
 #include "support/literal_parser.h"
+#include "support/long_names.h"
 
 namespace norvex::fuzz {
 
@@ -125,6 +126,11 @@ void RequireEvaluationError(const TNorvex& Engine, const TErrorState& Error,
                             const std::string& Term, const std::string& After) {
   RequireInside(Error, Term, After);
   Require(IsOneOf(Error.Code, {2, 3, 7, 8}), "a code no built-in operator raises" + After);
+  if (Error.Code == 8 && Error.Msg.empty() && Error.Len > 0 &&
+      Engine.IndexOfOperator("escape") >= 0 &&
+      Engine.IndexOfOperator(Stretch(Term, Error.Pos, Error.Len)) ==
+          Engine.IndexOfOperator("escape"))
+    return;  // the inner failure that "escape" lets out, an ENorvexException, brings no message
   Require(!Error.Msg.empty(), "an empty message" + After);
   if (Error.Code == 8) {
     bool Known = false;
@@ -174,6 +180,67 @@ class TTreeGuard {
   TNorvexNode* FTree;
 };
 
+// The engine that the re-entering callbacks call back into, and how deep they are nested now.
+TNorvex* GReentered = nullptr;
+int GNesting = 0;
+constexpr int kDeepestNesting = 3;
+
+// An inner tree some 300 levels deep with "again" at its bottom, so that each nesting evaluates
+// inside a deep node of the one around it.
+const std::string& InnerTerm() {
+  static const std::string kTerm = testing::Times(300, "0+") + "again 1";
+  return kTerm;
+}
+
+// Counts one nesting, however the callback ends.
+struct TNesting {
+  TNesting() { ++GNesting; }
+  ~TNesting() { --GNesting; }
+  TNesting(const TNesting&) = delete;
+  TNesting& operator=(const TNesting&) = delete;
+};
+
+extended Sum(TNorvexSides, std::uint8_t&, std::string&, extended Left, extended Right,
+             TNorvexSides&) {
+  return Left + Right;
+}
+
+// The right operand plus the value of the inner term. The inner Parse resets the error state, so
+// the callback puts the outer one back, as a successful evaluation must leave it.
+extended Again(TNorvexSides, std::uint8_t& ErrorCode, std::string& ErrorMsg, extended,
+               extended Right, TNorvexSides&) {
+  if (GNesting >= kDeepestNesting) return Right;
+  TNorvex& Engine = *GReentered;
+  const TErrorState Outer = StateOf(Engine);
+  const TNesting Nesting;
+  TNorvexNode* Tree = Engine.Parse(InnerTerm());
+  const TTreeGuard Guard(Engine, Tree);
+  extended Inner = 0;
+  bool Computed = true;
+  if (GNesting % 2)
+    Computed = Engine.TryEvaluate(Tree, Inner);
+  else
+    Inner = Engine.Evaluate(Tree);
+  const bool Rendered = Engine.TermToText(Tree).size() > InnerTerm().size();
+  Engine.SetError(Outer.Code);
+  Engine.SetErrorMessage(Outer.Msg);
+  Engine.SetErrorPosition(Outer.Pos);
+  Engine.SetErrorLength(Outer.Len);
+  if (Computed && Rendered) return Right + Inner;
+  ErrorCode = kErrorInvalidArgument;
+  ErrorMsg = "the inner term of again failed";
+  return 0;
+}
+
+// An inner failure, of Parse for a positive operand and of Evaluate otherwise, left to escape.
+extended Escape(TNorvexSides, std::uint8_t&, std::string&, extended, extended Right,
+                TNorvexSides&) {
+  TNorvex& Engine = *GReentered;
+  TNorvexNode* Tree = Engine.Parse(Right > 0 ? "2*(3" : "1/0");
+  const TTreeGuard Guard(Engine, Tree);
+  return Engine.Evaluate(Tree);
+}
+
 }  // namespace
 
 // A tree, or the error that came instead.
@@ -193,10 +260,19 @@ struct TTermCheck::TOutcome {
   }
 };
 
-TTermCheck::TTermCheck() {
+TTermCheck::TTermCheck(TVocabulary Vocabulary) {
   FEngine.AddExtendedFunctions();
   FEngine.AddAngleConversions();
   FEngine.AddConstant("x", 0);
+  if (Vocabulary == TVocabulary::Usual) return;
+  testing::AddLongNames(FEngine, Sum);
+  FEngine.AddOperator("again", Again, kRightSide, 4);
+  FEngine.AddOperator("escape", Escape, kRightSide, 4);
+  GReentered = &FEngine;
+}
+
+TTermCheck::~TTermCheck() {
+  if (GReentered == &FEngine) GReentered = nullptr;
 }
 
 std::string TTermCheck::FirstViolation(std::string_view Bytes) {

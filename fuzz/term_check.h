@@ -11,11 +11,24 @@
 
 namespace norvex::fuzz {
 
+// What the checked engine knows besides the standard and extended vocabularies, the angle
+// conversions and the constant x.
+enum class TVocabulary {
+  Usual,
+  // Also names hundreds to thousands of bytes long and odd (see support/long_names.h), and the
+  // operators "again", whose callback parses, evaluates, renders and frees a deep term of its own
+  // on the same engine, nested, and "escape", whose callback lets an inner failure escape.
+  LongNamesAndReentry,
+};
+
 class TTermCheck {
  public:
-  // One engine for every term, as in an application: the standard and extended vocabularies, the
-  // angle conversions and the constant x.
-  TTermCheck();
+  // One engine for every term, as in an application. Only one check at a time may use
+  // LongNamesAndReentry: the callbacks find their engine in a global.
+  explicit TTermCheck(TVocabulary Vocabulary = TVocabulary::Usual);
+  ~TTermCheck();
+  TTermCheck(const TTermCheck&) = delete;
+  TTermCheck& operator=(const TTermCheck&) = delete;
 
   // Parses Term (a short one also with the step-by-step reference parser, which must agree),
   // evaluates it at a few values of x through Evaluate, TryEvaluate and TryEvaluateMany, node by

@@ -73,6 +73,15 @@ TOutcome Error(std::uint8_t Code, std::int32_t Pos, std::int32_t Len, const char
   return {true, 0, Code, Pos, Len, Msg};
 }
 
+void ExpectOutcome(const TOutcome& Got, const TOutcome& Expected) {
+  EXPECT_EQ(Got.Failed, Expected.Failed) << Got;
+  EXPECT_EQ(Got.Value, Expected.Value);
+  EXPECT_EQ(Got.Code, Expected.Code);
+  EXPECT_EQ(Got.Pos, Expected.Pos);
+  EXPECT_EQ(Got.Len, Expected.Len);
+  EXPECT_EQ(Got.Msg, Expected.Msg);
+}
+
 const TEvaluation kEvaluations[] = {
     {"1+2*3", Value(7)},
     {"8-2-1", Value(7)},
@@ -112,12 +121,7 @@ TEST_F(EvaluatorTest, TermsGiveTheirValueOrAPositionedError) {
   for (const TEvaluation& Case : kEvaluations) {
     SCOPED_TRACE(Case.Term);
     const TOutcome Got = Calculate(Engine, Case.Term);
-    EXPECT_EQ(Got.Failed, Case.Expected.Failed) << Got;
-    EXPECT_EQ(Got.Value, Case.Expected.Value);
-    EXPECT_EQ(Got.Code, Case.Expected.Code);
-    EXPECT_EQ(Got.Pos, Case.Expected.Pos);
-    EXPECT_EQ(Got.Len, Case.Expected.Len);
-    EXPECT_EQ(Got.Msg, Case.Expected.Msg);
+    ExpectOutcome(Got, Case.Expected);
     if (Got.Failed) {
       EXPECT_EQ(Engine.ErrorCode(), Got.Code);
       EXPECT_EQ(Engine.ErrorPos(), Got.Pos);
@@ -312,6 +316,23 @@ TEST(EvaluatorHiddenFaultTest, AnOverflowIsFoundWhereverItsInfinityGoes) {
   }
 }
 
+// A power with an exponent it does not raise by squaring comes from the C library, whose faults
+// must be found behind an operator that turns their infinity into a finite number.
+TEST(EvaluatorHiddenFaultTest, FaultsOfTheCLibrarysPowerShowWhereTheyStand) {
+  TNorvex Engine;
+  const TEvaluation Cases[] = {
+      {"1 / 2^20000.5", Error(8, 6, 1, "Gleitkommaüberlauf")},
+      {"1 / 0.5^(-20000.5)", Error(8, 8, 1, "Gleitkommaüberlauf")},
+      {"2^(-20000.5) + 1", Value(1)},
+      {"1 / (10^4000)^(10^4931)", Error(8, 14, 1, "Gleitkommaüberlauf")},
+      {"(0.1^4000)^(10^4931)", Value(0)},
+  };
+  for (const TEvaluation& Case : Cases) {
+    SCOPED_TRACE(Case.Term);
+    ExpectOutcome(testing::Calculate(Engine, Case.Term), Case.Expected);
+  }
+}
+
 // floor, ceil and the power are computed in place; their faults must be found even where nothing
 // but the engine's own arithmetic ran, and an infinity given to them is no fault by itself.
 TEST(EvaluatorHiddenFaultTest, InPlaceFaultsOfAnInfinityShowWhereTheyStand) {
@@ -324,8 +345,9 @@ TEST(EvaluatorHiddenFaultTest, InPlaceFaultsOfAnInfinityShowWhereTheyStand) {
       {"2 * (floor big max 1)", Error(8, 6, 5, "Ungültige Gleitkommaoperation")},
       {"1 / ceil big", Error(8, 5, 4, "Ungültige Gleitkommaoperation")},
       {"big^0 + 1", Value(2)},
-      // The overflow of the repeated squaring, which the reciprocal turns into 0.
-      {"2^(-20000)", Error(8, 2, 1, "Gleitkommaüberlauf")},
+      // The power keeps its exponent apart, so 2^20000 overflows nowhere on the way to 0.
+      {"2^(-20000)", Value(0)},
+      {"2^20000", Error(8, 2, 1, "Gleitkommaüberlauf")},
       {"(-big)^0.5", Error(8, 7, 1, "Ungültige Gleitkommaoperation")},
       // hypot passes by a NaN, as fmax does, but not by the fault that made it.
       {"(0 * big) hypot 3", Error(8, 4, 1, "Ungültige Gleitkommaoperation")},
@@ -333,13 +355,7 @@ TEST(EvaluatorHiddenFaultTest, InPlaceFaultsOfAnInfinityShowWhereTheyStand) {
   };
   for (const TEvaluation& Case : Cases) {
     SCOPED_TRACE(Case.Term);
-    const testing::TOutcome Got = testing::Calculate(Engine, Case.Term);
-    EXPECT_EQ(Got.Failed, Case.Expected.Failed);
-    EXPECT_EQ(Got.Value, Case.Expected.Value);
-    EXPECT_EQ(Got.Code, Case.Expected.Code);
-    EXPECT_EQ(Got.Pos, Case.Expected.Pos);
-    EXPECT_EQ(Got.Len, Case.Expected.Len);
-    EXPECT_EQ(Got.Msg, Case.Expected.Msg);
+    ExpectOutcome(testing::Calculate(Engine, Case.Term), Case.Expected);
     EXPECT_EQ(std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW), 0);
   }
 }

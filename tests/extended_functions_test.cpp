@@ -264,7 +264,7 @@ const TCallCase kCallCases[] = {
     {"arccosh", kRightSide, 0, 1, Exactly(0)},
     {"arccosh", kRightSide, 0, 2, Near(1.316957896924816708625046L)},
     {"arccosh", kRightSide, 0, 1e4000L, Near(9211.033519156742681381383L)},
-    {"arccosh", kRightSide, 0, 1e4932L, kOverflow},  // R + R leaves the range
+    {"arccosh", kRightSide, 0, 1e4932L, Near(11357.042825827193258886151L)},
     {"arccosh", kRightSide, 0, 0,
      Rejected(2, kRightSide, "right argument must be greater than or equal to 1")},
     {"arccosh", kRightSide, 0, -kInf,
@@ -296,7 +296,7 @@ const TCallCase kCallCases[] = {
     {"arccsch", kRightSide, 0, -1, Near(-0.8813735870195430252326093L)},
     {"arccsch", kRightSide, 0, 0, kDivisionByZero},
     {"arccsch", kRightSide, 0, -0.0L, kDivisionByZero},
-    {"arccsch", kRightSide, 0, 0x1p-16400L, kOverflow},  // 1/R is already beyond the range
+    {"arccsch", kRightSide, 0, 0x1p-16400L, Near(11368.306908363663019752024L)},  // 1/R is not
 
     {"arcsec", kRightSide, 0, 0, Exactly(kInf)},
     {"arcsec", kRightSide, 0, 1, Exactly(0)},
@@ -350,7 +350,8 @@ const TCallCase kCallCases[] = {
     {"coth", kRightSide, 0, -1, Near(-1.313035285499331303636161L)},
     {"coth", kRightSide, 0, 0, kDivisionByZero},
     {"coth", kRightSide, 0, 1e-17L, kDivisionByZero},
-    {"coth", kRightSide, 0, 12000, kOverflow},
+    {"coth", kRightSide, 0, 12000, Exactly(1)},
+    {"coth", kRightSide, 0, -12000, Exactly(-1)},
 
     {"csc", kRightSide, 0, 1, Near(1.188395105778121216261599L)},
     {"csc", kRightSide, 0, -0.5L, Near(-2.085829642933488185772502L)},
@@ -358,7 +359,9 @@ const TCallCase kCallCases[] = {
     {"csch", kRightSide, 0, 1, Near(0.8509181282393215451338428L)},
     {"csch", kRightSide, 0, 0, kDivisionByZero},
     {"csch", kRightSide, 0, -1e-17L, kDivisionByZero},
-    {"csch", kRightSide, 0, 12000, kOverflow},
+    {"csch", kRightSide, 0, 12000, Exactly(0)},
+    {"csch", kRightSide, 0, -12000, Exactly(-0.0L)},
+    {"csch", kRightSide, 0, kInf, kInvalid},
 
     {"hypot", kBothSides, 3, 4, Exactly(5)},
     {"hypot", kBothSides, -12, -5, Near(13)},
@@ -372,7 +375,9 @@ const TCallCase kCallCases[] = {
     {"sec", kRightSide, 0, -1, Near(1.850815717680925617911753L)},
     {"sech", kRightSide, 0, 0, Exactly(1)},
     {"sech", kRightSide, 0, 1, Near(0.6480542736638853995749774L)},
-    {"sech", kRightSide, 0, 12000, kOverflow},
+    {"sech", kRightSide, 0, 12000, Exactly(0)},
+    {"sech", kRightSide, 0, -11000, Near(1.1527338858336367392546e-4777L)},
+    {"sech", kRightSide, 0, kInf, kInvalid},
 
     // The L-th root of R; the right operand is checked first.
     {"nsqrt", kBothSides, 2, 9, Near(3)},

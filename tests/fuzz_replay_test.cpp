@@ -36,14 +36,25 @@ std::span<const std::uint8_t> Bytes(const std::string& Text) {
   return {reinterpret_cast<const std::uint8_t*>(Text.data()), Text.size()};
 }
 
-TEST(TermCorpus, EveryInputKeepsTheInvariants) {
-  const auto Files = CorpusFiles(NORVEX_TERM_CORPUS);
+void ExpectEveryTermKeepsTheInvariants(TTermCheck& Check, const char* Directory) {
+  const auto Files = CorpusFiles(Directory);
   ASSERT_FALSE(Files.empty());
-  TTermCheck Check;
   for (const auto& File : Files) {
     SCOPED_TRACE(File.filename().string());
     EXPECT_EQ(Check.FirstViolation(Contents(File)), "");
   }
+}
+
+TEST(TermCorpus, EveryInputKeepsTheInvariants) {
+  TTermCheck Check;
+  ExpectEveryTermKeepsTheInvariants(Check, NORVEX_TERM_CORPUS);
+}
+
+// The names target's engine, over its own seeds and the term target's.
+TEST(NamesCorpus, EveryInputKeepsTheInvariantsWithLongNamesAndReenteringCallbacks) {
+  TTermCheck Check(TVocabulary::LongNamesAndReentry);
+  ExpectEveryTermKeepsTheInvariants(Check, NORVEX_NAMES_CORPUS);
+  ExpectEveryTermKeepsTheInvariants(Check, NORVEX_TERM_CORPUS);
 }
 
 TEST(NumberCorpus, EveryPatternKeepsTheInvariants) {

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "norvex.h"
 #include "support/literal_parser.h"
+#include "support/long_names.h"
 #include "support/random_terms.h"
 
 namespace norvex {
@@ -70,30 +72,85 @@ void ExpectSameTree(const TNorvexNode* Expected, const TNorvexNode* Actual) {
   }
 }
 
+// Both parsers on one term: the same tree, field by field, or the same error.
+void ExpectSameOutcome(TNorvex& Engine, const std::string& Term) {
+  SCOPED_TRACE("term: \"" + Term + "\"");
+  const TResult Expected = Outcome([&] { return testing::LiteralParse(Engine, Term); });
+  const TResult Actual = Outcome([&] { return Engine.Parse(Term); });
+  ASSERT_EQ(Actual.Failed, Expected.Failed);
+  if (Expected.Failed) {
+    ASSERT_EQ(Actual.Code, Expected.Code);
+    ASSERT_EQ(Actual.Pos, Expected.Pos);
+    ASSERT_EQ(Actual.Len, Expected.Len);
+    ASSERT_EQ(Actual.Msg, Expected.Msg);
+  } else {
+    ExpectSameTree(Expected.Tree, Actual.Tree);
+  }
+  Engine.FreeTree(Expected.Tree);
+  Engine.FreeTree(Actual.Tree);
+}
+
+// Random terms of the pieces, each through both parsers, until the first disagreement.
+void ExpectSameOutcomes(TNorvex& Engine, std::span<const char* const> Pieces, int Cases,
+                        int MaximumPieces) {
+  std::mt19937 Random(20261222);
+  for (int Case = 0; Case < Cases && !::testing::Test::HasFatalFailure(); ++Case)
+    ExpectSameOutcome(Engine, testing::RandomTerm(Random, Pieces, 0, MaximumPieces));
+}
+
 TEST(ParserDifferentialTest, AgreesWithTheStepByStepAlgorithmOnRandomTerms) {
   TNorvex Engine;
   Engine.AddOperator("random", Nothing, kNoSide, 6);
   Engine.AddConstant("x", 1);
   Engine.AddOperator("+\t", Nothing, kBothSides, 5);  // a name that ends in a control character
   Engine.AddConstant("(b", 2);                        // a name that only an unpaired "(" can start
-  std::mt19937 Random(20261222);
-  for (int Case = 0; Case < 100000; ++Case) {
-    const std::string Term = testing::RandomTerm(Random, kPieces, 0, 14);
-    SCOPED_TRACE("term: \"" + Term + "\"");
-    const TResult Expected = Outcome([&] { return testing::LiteralParse(Engine, Term); });
-    const TResult Actual = Outcome([&] { return Engine.Parse(Term); });
-    ASSERT_EQ(Actual.Failed, Expected.Failed);
-    if (Expected.Failed) {
-      ASSERT_EQ(Actual.Code, Expected.Code);
-      ASSERT_EQ(Actual.Pos, Expected.Pos);
-      ASSERT_EQ(Actual.Len, Expected.Len);
-      ASSERT_EQ(Actual.Msg, Expected.Msg);
-    } else {
-      ExpectSameTree(Expected.Tree, Actual.Tree);
-    }
-    Engine.FreeTree(Expected.Tree);
-    Engine.FreeTree(Actual.Tree);
+  ExpectSameOutcomes(Engine, kPieces, 100000, 14);
+}
+
+// Stripping an outer pair that does not belong together leaves brackets without partners; a run
+// may then begin with "(", and a scan from just before a token can go on past that "(".
+TEST(ParserDifferentialTest, AgreesOnRunsThatBeginWithAnUnpairedBracket) {
+  TNorvex Engine;
+  Engine.AddConstant("(b", 2);
+  Engine.AddConstant("x", 1);
+  const std::string kTerms[] = {
+      "(1)(+2)",
+      "(1)((-2)",
+      "(1)(*-3)",
+      "(x)(b)",
+      "(1)((b)",
+      "(1)((b-3)",
+      "(2)(--1)",
+      "(1)( (+2)",
+      "(1)(q)",
+      "(1)(+q)",
+      "(1)x((b+)",
+      "(1)(sin(2)",
+      "(1)(" + std::string(300, '-') + "1)",
+  };
+  for (const std::string& Term : kTerms) ExpectSameOutcome(Engine, Term);
+}
+
+// The long names whole, and parts of them that leave a run to be cut into several names or into
+// none. The reference tests every stretch of a run, so the terms are fewer and shorter.
+TEST(ParserDifferentialTest, AgreesOnTermsWithLongNames) {
+  TNorvex Engine;
+  Engine.AddConstant("x", 1);
+  testing::AddLongNames(Engine, Nothing);
+  std::vector<std::string> Texts;
+  for (const testing::TLongName& Each : testing::LongNames()) {
+    Texts.push_back(Each.Name);
+    // Part of a run of minus signs would be hundreds of tokens, too many for the reference.
+    if (Each.Name.find_first_not_of('-') == std::string::npos) continue;
+    Texts.push_back(Each.Name.substr(0, Each.Name.size() / 2));
+    Texts.push_back(Each.Name.substr(Each.Name.size() / 3));
   }
+  for (const char* Short : {"1", "2", " ", ".",    "(",    ")",    "+", "-",   "*",   "w",
+                            "W", "Z", "d", "\x01", "\xC3", "\xA4", "x", "sin", "mod", "--"})
+    Texts.push_back(Short);
+  std::vector<const char*> Pieces;
+  for (const std::string& Text : Texts) Pieces.push_back(Text.c_str());
+  ExpectSameOutcomes(Engine, Pieces, 100, 5);
 }
 
 }  // namespace

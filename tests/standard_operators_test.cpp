@@ -241,21 +241,27 @@ const TCase kCases[] = {
     Prefix("arctan", 1).Near(kPi / 4),
     Prefix("arctan", kInf).Near(kPi / 2),
 
-    // Hyperbolic functions: their limits up to 1e-16, the formulas with e^R beyond.
+    // Hyperbolic functions: their limits up to 1e-16, accurate values beyond; they overflow only
+    // where the value does, from about 11357.22 on.
     Prefix("sinh", 1e-17L).Is(0),
     Prefix("sinh", 1e-16L).Is(0),
     Prefix("sinh", 1).Near(1.17520119364380145688238185059560082L),
     Prefix("sinh", -1).Near(-1.17520119364380145688238185059560082L),
-    Prefix("sinh", 11357).Faults(FE_OVERFLOW),
-    Prefix("sinh", -11357).Faults(FE_OVERFLOW),
+    Prefix("sinh", 1e-10L).Near(1.00000000000000000000166667e-10L),  // e^R - e^-R cancels here
+    Prefix("sinh", 11357).Near(9.5807824671297128299283674e+4931L),
+    Prefix("sinh", -11357).Near(-9.5807824671297128299283674e+4931L),
+    Prefix("sinh", 11357.3L).Faults(FE_OVERFLOW),
+    Prefix("sinh", -11357.3L).Faults(FE_OVERFLOW),
     Prefix("sinh", kInf).Faults(FE_INVALID),
     Prefix("cosh", 1e-17L).Is(1),
     Prefix("cosh", 1).Near(1.54308063481524377847790562075706168L),
-    Prefix("cosh", -11357).Faults(FE_OVERFLOW),
+    Prefix("cosh", -11357).Near(9.5807824671297128299283674e+4931L),
+    Prefix("cosh", -11357.3L).Faults(FE_OVERFLOW),
     Prefix("tanh", 1e-17L).Is(0),
     Prefix("tanh", 1).Near(0.76159415595576488811945828260479359L),
-    Prefix("tanh", 12000).Faults(FE_OVERFLOW),  // the sinh inside overflows first
-    Prefix("tanh", -12000).Faults(FE_OVERFLOW),
+    Prefix("tanh", 1e-10L).Near(9.9999999999999999996666667e-11L),
+    Prefix("tanh", 12000).Is(1),
+    Prefix("tanh", -12000).Is(-1),
     Prefix("tanh", kInf).Faults(FE_INVALID),
 
     // Integer division and remainder of the operands truncated to 64 bits.

@@ -333,6 +333,13 @@ TEST_F(X87MathTest, ArcTan2MatchesTheCLibraryOnEveryPairOfEdgeValues) {
     }
 }
 
+// The functions with a second operand, as functions of one.
+extended HalfExp(extended X) { return x87::ScaledExp(X, -1); }
+extended TwiceExp(extended X) { return x87::ScaledExp(X, 1); }
+extended Cube(extended X) { return x87::WholePower(X, 3, false); }
+extended ReciprocalOf20000th(extended X) { return x87::WholePower(X, 20000, true); }
+extended LogTo3(extended X) { return x87::LogToBase(3, X); }
+
 // The faults the operators rely on, stated on their own; the finite values were computed to 25
 // digits outside this code.
 struct TFaultCase {
@@ -386,7 +393,37 @@ INSTANTIATE_TEST_SUITE_P(
         TFaultCase{"Tan", x87::Tan, -0.0L, -0.0L, 0},
         TFaultCase{"ArcTan", x87::ArcTan, kInf, kHalfPi, 0},
         TFaultCase{"ArcTan", x87::ArcTan, -kInf, -kHalfPi, 0},
-        TFaultCase{"ArcTan", x87::ArcTan, kNaN, kNaN, 0}));
+        TFaultCase{"ArcTan", x87::ArcTan, kNaN, kNaN, 0},
+        // e^X scaled by 2^Scale overflows only where the scaled value does.
+        TFaultCase{"HalfExp", HalfExp, 11357, 9.5807824671297128299283674e+4931L, 0},
+        TFaultCase{"HalfExp", HalfExp, 11357.3L, kInf, FE_OVERFLOW},
+        TFaultCase{"TwiceExp", TwiceExp, -11400, 0, 0},
+        TFaultCase{"ExpM1", x87::ExpM1, 1e-10L, 1.000000000050000000001666667e-10L, 0},
+        TFaultCase{"ExpM1", x87::ExpM1, -1e-10L, -9.999999999500000000016666667e-11L, 0},
+        TFaultCase{"ExpM1", x87::ExpM1, -50, -1, 0}, TFaultCase{"ExpM1", x87::ExpM1, -kInf, -1, 0},
+        TFaultCase{"ExpM1", x87::ExpM1, 11357, kInf, FE_OVERFLOW},
+        TFaultCase{"Log1P", x87::Log1P, 1e-10L, 9.999999999500000000033333333e-11L, 0},
+        TFaultCase{"Log1P", x87::Log1P, 1e30L, 69.07755278982137052053974364L, 0},
+        TFaultCase{"Log1P", x87::Log1P, kInf, kInf, 0},
+        TFaultCase{"Log1P", x87::Log1P, -1, -kInf, FE_DIVBYZERO},
+        TFaultCase{"Log1P", x87::Log1P, -2, kNaN, FE_INVALID},
+        TFaultCase{"Log1P", x87::Log1P, -1e30L, kNaN, FE_INVALID},
+        // Whole powers keep their exponent apart: 2^-20000 is 0 without an overflow on the way.
+        TFaultCase{"Cube", Cube, -0x1p5000L, -0x1p15000L, 0},
+        TFaultCase{"Cube", Cube, 0x1p6000L, kInf, FE_OVERFLOW},
+        TFaultCase{"ReciprocalOf20000th", ReciprocalOf20000th, 2, 0, 0},
+        TFaultCase{"ReciprocalOf20000th", ReciprocalOf20000th, 0, kInf, FE_DIVBYZERO},
+        TFaultCase{"LogTo3", LogTo3, 9, 2, 0}, TFaultCase{"LogTo3", LogTo3, 1, 0, 0},
+        TFaultCase{"LogTo3", LogTo3, 0, -kInf, FE_DIVBYZERO},
+        TFaultCase{"LogTo3", LogTo3, -1, kNaN, FE_INVALID},
+        TFaultCase{"LogTo3", LogTo3, kInf, kInf, 0},
+        // Gamma(L + 1) up to where it leaves the range, and down to where it is 0.
+        TFaultCase{"Factorial", x87::Factorial, -0.5L, 1.772453850905516027298167483L, 0},
+        TFaultCase{"Factorial", x87::Factorial, 1753.5L, 4.725606092550260866609174575e+4928L, 0},
+        TFaultCase{"Factorial", x87::Factorial, -1754.5L, 6.648020575693761574194610407e-4929L, 0},
+        TFaultCase{"Factorial", x87::Factorial, 1755, kInf, FE_OVERFLOW},
+        TFaultCase{"Factorial", x87::Factorial, 1e10L, kInf, FE_OVERFLOW},
+        TFaultCase{"Factorial", x87::Factorial, -1e10L - 0.5L, 0, 0}));
 
 struct TArcTan2Case {
   extended Y;

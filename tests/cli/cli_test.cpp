@@ -2,9 +2,15 @@
 #include <gtest/gtest.h>
 #include <norvex/norvex.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "program_run.h"
@@ -14,6 +20,7 @@ namespace {
 using norvex::testing::Occurrences;
 using norvex::testing::RunOnTerminal;
 using norvex::testing::RunProgram;
+using norvex::testing::RunWithOutputTo;
 using norvex::testing::TProgramResult;
 using Arguments = std::vector<std::string>;
 
@@ -55,6 +62,7 @@ struct TErrorCase {
   std::string Term;
   std::string Message;
   std::string Marker;
+  std::string Shown = "";  // the term as the report shows it, when it differs from the term
 };
 
 TEST(NorvexCli, ReportsAFaultyTermWithAMarkerCountedInCharacters) {
@@ -63,10 +71,20 @@ TEST(NorvexCli, ReportsAFaultyTermWithAMarkerCountedInCharacters) {
       {{}, "1 + ä", "unknown identifier", "    ^"},      // two bytes, one character
       {{}, "ä + foo", "unknown identifier", "    ^~~"},  // the column after a two-byte character
       {{}, "日本 + 1", "unknown identifier", "^~"},      // two characters of three bytes each
-      {{}, "\xff\xfe + foo", "unknown identifier", "     ^~~"},  // bytes of no character: one each
-      {{}, "\xc3 + foo", "unknown identifier", "    ^~~"},       // a sequence cut short
-      {{"-D", "€=5"}, "€/0", "division by zero", "  ^"},         // found by the evaluator
-      {{}, "\t1 + foo", "unknown identifier", "\t    ^~~"},      // a tab stays a tab, to line up
+      {{},
+       "\xff\xfe + foo",
+       "unknown identifier",
+       "           ^~~",
+       "\\xff\\xfe + foo"},  // bytes of no character: each shown escaped
+      {{},
+       "\xc3 + foo",
+       "unknown identifier",
+       "       ^~~",
+       "\\xc3 + foo"},                                    // a sequence cut short
+      {{"-D", "€=5"}, "€/0", "division by zero", "  ^"},  // found by the evaluator
+      // A tab is shown as blanks up to the next multiple of eight columns.
+      {{}, "\t1 + foo", "unknown identifier", "            ^~~", "        1 + foo"},
+      {{}, "1\t+ foo", "unknown identifier", "          ^~~", "1       + foo"},
       {{}, "(1+2", "closing bracket excepted", "    ^"},  // length 0, after the last character
       {{}, "1+2)", "bracket not opened", "   ^"},
       {{}, "sqrt(-4)", "argument must be greater than or equal 0", "    ^~~~"},
@@ -76,10 +94,78 @@ TEST(NorvexCli, ReportsAFaultyTermWithAMarkerCountedInCharacters) {
     Arguments Args = Case.Options;
     Args.push_back(Case.Term);
     const TProgramResult Result = Norvex(Args);
-    EXPECT_EQ(Result.Err, "(ERROR) " + Case.Message + "\n" + Case.Term + "\n" + Case.Marker + "\n");
+    const std::string Shown = Case.Shown.empty() ? Case.Term : Case.Shown;
+    EXPECT_EQ(Result.Err, "(ERROR) " + Case.Message + "\n" + Shown + "\n" + Case.Marker + "\n");
     EXPECT_EQ(Result.Out, "");
     EXPECT_EQ(Result.ExitStatus, 1);
   }
+}
+
+// Bytes that would act on a terminal: C0 controls but the line break, DEL, and C1 controls
+// (U+0080 to U+009F, two bytes each in UTF-8).
+bool HasControlCharacters(const std::string& Text) {
+  for (std::size_t I = 0; I < Text.size(); ++I) {
+    const auto Byte = static_cast<unsigned char>(Text[I]);
+    if ((Byte < 0x20 && Byte != '\n') || Byte == 0x7F) return true;
+    if (Byte == 0xC2 && I + 1 < Text.size() && static_cast<unsigned char>(Text[I + 1]) < 0xA0)
+      return true;
+  }
+  return false;
+}
+
+TEST(NorvexCli, ShowsControlCharactersEscapedWithTheMarkerUnderThem) {
+  const TErrorCase Cases[] = {
+      // A title for the terminal's window, then a colour: both stay text.
+      {{}, "1+\x1b]0;title\x07", "unknown identifier", "        ^~~~~~", "1+\\x1b]0;title\\x07"},
+      {{}, "\x1b[31mfoo", "unknown identifier", "       ^~~~", "\\x1b[31mfoo"},
+      {{}, "2*\x7f", "unknown identifier", " ^~~~~", "2*\\x7f"},
+      {{},
+       "\xc2\x9b"
+       "2J + foo",
+       "unknown identifier",
+       "           ^~~",
+       "\\u009b2J + foo"},  // C1 CSI
+      {{}, "\xc2\x85 1", "unknown identifier", "^~~~~~", "\\u0085 1"},
+      {{}, "\r1 + foo", "unknown identifier", "        ^~~", "\\x0d1 + foo"},
+      {{}, "\xe2\x82 + foo", "unknown identifier", "           ^~~", "\\xe2\\x82 + foo"},
+      {{}, "\xed\xa0\x80", "unknown identifier", "^~~~~~~~~~~~", "\\xed\\xa0\\x80"},  // a surrogate
+  };
+  for (const TErrorCase& Case : Cases) {
+    SCOPED_TRACE(::testing::PrintToString(Case.Term));
+    const TProgramResult Result = Norvex({Case.Term});
+    EXPECT_EQ(Result.Err,
+              "(ERROR) " + Case.Message + "\n" + Case.Shown + "\n" + Case.Marker + "\n");
+    EXPECT_FALSE(HasControlCharacters(Result.Err));
+    EXPECT_EQ(Result.ExitStatus, 1);
+  }
+}
+
+TEST(NorvexCli, ShowsControlCharactersEscapedInResultsOptionsAndInput) {
+  // A constant whose name holds a C1 control character, which a term may use.
+  const TProgramResult Result = Norvex({"-D",
+                                        "a\xc2\x9b"
+                                        "b=2",
+                                        "a\xc2\x9b"
+                                        "b*3"});
+  EXPECT_EQ(Result.Out, "a\\u009bb * 3 = 6\n");
+  EXPECT_EQ(Result.ExitStatus, 0);
+
+  const TProgramResult Listing = Norvex({"-D", "\xc2\x9b=1", "--list"});
+  EXPECT_NE(Listing.Out.find("\\u009b"), std::string::npos) << Listing.Out;
+  EXPECT_FALSE(HasControlCharacters(Listing.Out));
+
+  for (const Arguments& Args :
+       {Arguments{"--\x1b[2J"}, Arguments{"-q\x1b"}, Arguments{"-D", "\x1b"},
+        Arguments{"-D", "\x1b=1"}, Arguments{"--decimal-separator", "\x1b"}}) {
+    SCOPED_TRACE(::testing::PrintToString(Args));
+    const TProgramResult Usage = Norvex(Args);
+    EXPECT_EQ(Usage.ExitStatus, 2);
+    EXPECT_NE(Usage.Err.find("\\x1b"), std::string::npos) << Usage.Err;
+    EXPECT_FALSE(HasControlCharacters(Usage.Err)) << Usage.Err;
+  }
+
+  const TProgramResult Piped = Norvex({}, "foo\x1b[8m\n");
+  EXPECT_EQ(Piped.Err, "line 1: (ERROR) unknown identifier\nfoo\\x1b[8m\n         ^\n");
 }
 
 TEST(NorvexCli, GoesOnAfterAFaultyTermAndEndsWithStatusOne) {
@@ -99,7 +185,16 @@ TEST(NorvexCli, ReadsOneTermPerLineFromAPipeSkippingBlankLines) {
 TEST(NorvexCli, ReportsFaultyLinesFromAPipeAndEndsWithStatusOne) {
   const TProgramResult Result = Norvex({}, "1 + ä\n2\n");
   EXPECT_EQ(Result.Out, "2 = 2\n");
-  EXPECT_EQ(Result.Err, "(ERROR) unknown identifier\n1 + ä\n    ^\n");
+  EXPECT_EQ(Result.Err, "line 1: (ERROR) unknown identifier\n1 + ä\n    ^\n");
+  EXPECT_EQ(Result.ExitStatus, 1);
+}
+
+TEST(NorvexCli, NamesTheLineOfAnErrorInPipedInputCountingBlankLines) {
+  const TProgramResult Result = Norvex({}, "1+1\n\nfoo\n2\r\n\n   \n(1\n3");
+  EXPECT_EQ(Result.Out, "1 + 1 = 2\n2 = 2\n3 = 3\n");
+  EXPECT_EQ(Result.Err,
+            "line 3: (ERROR) unknown identifier\nfoo\n^~~\n"
+            "line 7: (ERROR) closing bracket excepted\n(1\n  ^\n");
   EXPECT_EQ(Result.ExitStatus, 1);
 }
 
@@ -189,6 +284,25 @@ TEST(NorvexCli, RejectsAWrongCommandLineWithStatusTwoBeforeReadingAnyTerm) {
       {"--decimal-separator", ",,"},
       {"--bogus"},
       {"--list=all"},
+      // Mistyped options, or terms that the shell can't tell from options: each wants "--".
+      {"-q"},
+      {"-d", "x=2"},
+      {"-X", "3", "x"},
+      {"-pi"},
+      {"-x3"},
+      {"1", "-v"},
+      // A constant without a value would be 0 without a word.
+      {"-D", "x="},
+      {"-Dx="},
+      {"-D", "x= \t"},
+      {"-x", ""},
+      {"-D", "ans=1"},  // the calculator's own constant
+      {"--max-line-length", "0"},
+      {"--max-line-length", "12Q"},
+      {"--max-line-length", "-1"},
+      {"--max-line-length", "99999999999999999999"},
+      {"--max-line-length=16E"},
+      {"--max-line-length"},
   };
   for (const Arguments& Args : Cases) {
     SCOPED_TRACE(::testing::PrintToString(Args));
@@ -198,6 +312,17 @@ TEST(NorvexCli, RejectsAWrongCommandLineWithStatusTwoBeforeReadingAnyTerm) {
     EXPECT_TRUE(Result.Err.starts_with("norvex: ")) << Result.Err;
     EXPECT_NE(Result.Err.find("--help"), std::string::npos) << Result.Err;
   }
+}
+
+TEST(NorvexCli, AnUnknownShortOptionSuggestsTwoDashesBeforeATerm) {
+  const TProgramResult Result = Norvex({"-pi*2"});
+  EXPECT_EQ(Result.Err,
+            "norvex: unknown option \"-pi*2\"; to evaluate it as a term, write -- before it: "
+            "norvex -- -pi*2\nTry 'norvex --help' for more information.\n");
+  EXPECT_EQ(Result.ExitStatus, 2);
+  const TProgramResult Followed = Norvex({"--", "-pi*2"});
+  EXPECT_EQ(Followed.Out, "0 - pi * 2 = -6.28318530717959\n");
+  EXPECT_EQ(Followed.ExitStatus, 0);
 }
 
 TEST(NorvexCli, ShowsWhyTheValueOfAConstantFailed) {
@@ -218,6 +343,109 @@ TEST(NorvexCli, TakesArgumentsThatLookLikeOptionsAsTermsWhereTheyCanBe) {
   EXPECT_NE(AfterDashes.Err.find("--list\n"), std::string::npos) << AfterDashes.Err;
   EXPECT_NE(AfterDashes.Err.find("-x\n"), std::string::npos) << AfterDashes.Err;
   EXPECT_EQ(AfterDashes.ExitStatus, 1);
+}
+
+TEST(NorvexCli, AnsHoldsTheValueOfTheLastTermEvaluated) {
+  const TDefinitionCase Cases[] = {
+      {{"ans"}, "ans = 0\n"},  // before any term
+      {{"2*3", "ans+1", "ans*ans"}, "2 * 3 = 6\nans + 1 = 7\nans * ans = 49\n"},
+      {{"-D", "a=5", "ans"}, "ans = 0\n"},  // the value of a constant is no result
+      {{"--decimal-separator", ",", "1,5", "ANS*2"}, "1,5 = 1,5\nans * 2 = 3\n"},
+  };
+  for (const TDefinitionCase& Case : Cases) {
+    SCOPED_TRACE(::testing::PrintToString(Case.Args));
+    const TProgramResult Result = Norvex(Case.Args);
+    EXPECT_EQ(Result.Out, Case.Expected);
+    EXPECT_EQ(Result.ExitStatus, 0);
+  }
+  // A failed term leaves ans as it was; terms from a pipe see it too.
+  const TProgramResult Piped = Norvex({}, "10\nfoo\n1/0\nans/4\n");
+  EXPECT_EQ(Piped.Out, "10 = 10\nans / 4 = 2.5\n");
+  EXPECT_EQ(Piped.ExitStatus, 1);
+}
+
+TEST(NorvexCli, AFailedWriteOfTheOutputEndsWithStatusThree) {
+  const Arguments Cases[] = {{"1+2"}, {"--help"}, {"--list"}, {"--version"}};
+  for (const Arguments& Args : Cases) {
+    SCOPED_TRACE(::testing::PrintToString(Args));
+    const TProgramResult Full = RunWithOutputTo(NORVEX_CLI_PATH, Args, "/dev/full");
+    EXPECT_EQ(Full.Err, "norvex: cannot write to standard output: No space left on device\n");
+    EXPECT_EQ(Full.ExitStatus, 3);
+    const TProgramResult Closed = RunWithOutputTo(NORVEX_CLI_PATH, Args, "");
+    EXPECT_EQ(Closed.Err, "norvex: cannot write to standard output: Bad file descriptor\n");
+    EXPECT_EQ(Closed.ExitStatus, 3);
+  }
+  // The same run with somewhere to write succeeds.
+  EXPECT_EQ(RunWithOutputTo(NORVEX_CLI_PATH, {"1+2"}, "/dev/null").ExitStatus, 0);
+  // A term that fails still fails with the error on standard error, and nothing to write.
+  EXPECT_EQ(RunWithOutputTo(NORVEX_CLI_PATH, {"foo"}, "/dev/full").ExitStatus, 1);
+}
+
+TEST(NorvexCli, AnInputThatCannotBeReadEndsWithStatusFour) {
+  const std::pair<std::string, std::string> Cases[] = {
+      {"<&-", "Bad file descriptor"},  // closed by the caller
+      {"</", "Is a directory"},
+  };
+  for (const auto& [Redirection, Reason] : Cases) {
+    SCOPED_TRACE(Redirection);
+    const TProgramResult Result =
+        RunProgram("/bin/sh", {"-c", "exec \"$0\" " + Redirection, NORVEX_CLI_PATH});
+    EXPECT_EQ(Result.Err, "norvex: cannot read standard input: " + Reason + "\n");
+    EXPECT_EQ(Result.ExitStatus, 4);
+  }
+  // Terms given as arguments need no input.
+  EXPECT_EQ(RunProgram("/bin/sh", {"-c", "exec \"$0\" 1 <&-", NORVEX_CLI_PATH}).Out, "1 = 1\n");
+}
+
+TEST(NorvexCli, EndsAtOnceWhenTheReaderOfItsOutputGoesAway) {
+  // Endless input; the program must end when head has its lines, also when the shell ignores
+  // SIGPIPE for its children.
+  for (const std::string Trap : {"", "trap '' PIPE; "}) {
+    SCOPED_TRACE(Trap);
+    const TProgramResult Result = RunProgram(
+        "/bin/bash", {"-c", Trap + "yes 1+1 | \"$0\" | head -n 2; echo \"status ${PIPESTATUS[1]}\"",
+                      NORVEX_CLI_PATH});
+    EXPECT_EQ(Result.Out, "1 + 1 = 2\n1 + 1 = 2\nstatus 141\n");  // 128 + SIGPIPE
+    EXPECT_EQ(Result.ExitStatus, 0);
+  }
+}
+
+TEST(NorvexCli, ALineBeyondTheLimitIsAnErrorOfThatLineAndReadingGoesOn) {
+  const std::string Fifty(50, '1');
+  const std::string Input =
+      "1+1\n" + Fifty + "\n" + Fifty + "1\n" + Fifty + "\r\n" + Fifty + "11+2\n2+2\n" + Fifty + "1";
+  const TProgramResult Result = Norvex({"--max-line-length", "50"}, Input);
+  const std::string FiftyOnes = "1.11111111111111E49 = 1.11111111111111E49\n";
+  EXPECT_EQ(Result.Out, "1 + 1 = 2\n" + FiftyOnes + FiftyOnes + "2 + 2 = 4\n");
+  const std::string TooLong = ": (ERROR) the line is longer than 50 bytes (--max-line-length)\n";
+  EXPECT_EQ(Result.Err, "line 3" + TooLong + "line 5" + TooLong + "line 7" + TooLong);
+  EXPECT_EQ(Result.ExitStatus, 1);
+  EXPECT_EQ(Norvex({"--max-line-length=1K"}, std::string(1025, '1')).ExitStatus, 1);
+  EXPECT_EQ(Norvex({"--max-line-length=1K"}, std::string(1024, '1')).ExitStatus, 0);
+}
+
+TEST(NorvexCli, AnEndlessLineIsReportedInBoundedMemory) {
+  const auto Result = norvex::testing::RunForAWhile(NORVEX_CLI_PATH, {}, "/dev/zero", 5);
+  EXPECT_TRUE(Result.Ran) << "ended early: " << Result.Err;
+  EXPECT_EQ(Result.Err,
+            "line 1: (ERROR) the line is longer than 67108864 bytes (--max-line-length)\n");
+  EXPECT_GT(Result.PeakKiB, 0u);
+  EXPECT_LT(Result.PeakKiB, 256u * 1024);
+}
+
+TEST(NorvexCli, ATermThatRunsOutOfMemoryIsAnErrorOfThatTerm) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#endif
+  // A term whose tree needs far more than the 400 MB the program may have, then a small one.
+  std::string Huge;
+  for (int I = 0; I < 5'000'000; ++I) Huge += "1+";
+  const TProgramResult Result = RunProgram(
+      "/bin/sh", {"-c", "ulimit -v 400000 && exec \"$0\"", NORVEX_CLI_PATH}, Huge + "1\n2+2\n");
+  EXPECT_EQ(Result.Out, "2 + 2 = 4\n");
+  EXPECT_TRUE(Result.Err.starts_with("line 1: (ERROR) not enough memory for this term\n1+1+1+"))
+      << Result.Err.substr(0, 200);
+  EXPECT_EQ(Result.ExitStatus, 1);
 }
 
 // The listing as a map from name to the words after it.
@@ -265,7 +493,8 @@ TEST(NorvexCli, ListsEveryOperatorWithPriorityAndOperandsAndEveryConstant) {
   const auto Constants = SectionOf(Result.Out, "constants");
   const std::map<std::string, std::vector<std::string>> ExpectedConstants = {
       {"pi", {norvex::FormatNumber(Reference.Constant(Reference.IndexOfConstant("pi")).Value)}},
-      {"answer", {"42"}}};
+      {"answer", {"42"}},
+      {"ans", {"0"}}};
   EXPECT_EQ(Constants, ExpectedConstants);
 }
 
@@ -279,7 +508,8 @@ TEST(NorvexCli, ListsAndThenEvaluatesTheTermsGiven) {
 TEST(NorvexCli, PrintsHelpAndVersion) {
   const TProgramResult Help = Norvex({"--help", "1+1"});
   EXPECT_TRUE(Help.Out.starts_with("usage: norvex")) << Help.Out;
-  for (const char* Option : {"-D NAME=VALUE", "-x VALUE", "--decimal-separator", "--list"})
+  for (const char* Option : {"-D NAME=VALUE", "-x VALUE", "--decimal-separator", "--list",
+                             "--max-line-length BYTES", "--no-history"})
     EXPECT_NE(Help.Out.find(Option), std::string::npos) << Option;
   EXPECT_EQ(Help.Out.find("1 + 1 = 2"), std::string::npos);
   EXPECT_EQ(Help.ExitStatus, 0);
@@ -296,6 +526,160 @@ TEST(NorvexCli, OnATerminalPromptsAndRecallsEarlierTermsWithTheUpKey) {
   EXPECT_EQ(Occurrences(Result.Screen, "1 + 2 = 3"), 2u) << Result.Screen;
   EXPECT_EQ(Occurrences(Result.Screen, "0 = 0"), 0u) << "Enter alone evaluates nothing";
   EXPECT_EQ(Result.ExitStatus, 0);
+}
+
+// The manual page as a terminal shows it, without bold and underline.
+std::string RenderedManualPage() {
+  const TProgramResult Page =
+      RunProgram("/bin/sh", {"-c", "exec groff -man -Tutf8 -P-cbou \"$0\"", NORVEX_MAN_PAGE});
+  EXPECT_EQ(Page.ExitStatus, 0);
+  return Page.Out;
+}
+
+// The options the help lists, each as its first form ("-D", "--list", "--help").
+std::vector<std::string> OptionsInTheHelp() {
+  std::vector<std::string> Options;
+  for (const std::string& Line : LinesOf(Norvex({"--help"}).Out)) {
+    if (!Line.starts_with("  -")) continue;
+    for (const std::string& Word : WordsOf(Line.substr(0, Line.find("  ", 2))))
+      if (Word.starts_with("-"))
+        Options.push_back(Word.ends_with(",") ? Word.substr(0, Word.size() - 1) : Word);
+  }
+  return Options;
+}
+
+TEST(NorvexManual, RendersWithoutWarnings) {
+  const TProgramResult Check =
+      RunProgram("/bin/sh", {"-c", "exec groff -man -Tutf8 -ww -z \"$0\"", NORVEX_MAN_PAGE});
+  EXPECT_EQ(Check.Err, "");
+  EXPECT_EQ(Check.ExitStatus, 0);
+}
+
+TEST(NorvexManual, DescribesEveryOptionAndExitStatusOfTheHelp) {
+  const std::string Page = RenderedManualPage();
+  ASSERT_TRUE(Page.starts_with("NORVEX(1)")) << Page.substr(0, 100);
+  const std::size_t OptionsAt = Page.find("\nOPTIONS\n");
+  ASSERT_NE(OptionsAt, std::string::npos);
+  const std::string Section = Page.substr(OptionsAt, Page.find("\nEXIT STATUS\n") - OptionsAt);
+  const std::vector<std::string> Options = OptionsInTheHelp();
+  EXPECT_GE(Options.size(), 10u);
+  const auto HasWord = [&](const std::string& Word) {
+    for (const char After : {' ', ',', '\n'})
+      if (Section.find(" " + Word + After) != std::string::npos) return true;
+    return false;
+  };
+  for (const std::string& Option : Options) EXPECT_TRUE(HasWord(Option)) << Option;
+  const std::string Help = Norvex({"--help"}).Out;
+  const std::string Statuses = Page.substr(Page.find("EXIT STATUS"));
+  for (const char* Status : {"0", "1", "2", "3", "4"}) {
+    SCOPED_TRACE(Status);
+    EXPECT_NE(Help.find(std::string("\n  ") + Status + "  "), std::string::npos);
+    EXPECT_NE(Statuses.find(std::string("\n       ") + Status + "      "), std::string::npos);
+  }
+}
+
+// A folder of its own for each test that keeps a history, removed afterwards.
+class TemporaryFolder {
+ public:
+  TemporaryFolder() {
+    char Template[] = "/tmp/norvex-cli-test.XXXXXX";
+    if (mkdtemp(Template) == nullptr) throw std::runtime_error("mkdtemp");
+    Path = Template;
+  }
+  ~TemporaryFolder() { std::filesystem::remove_all(Path); }
+  std::string Path;
+};
+
+std::string FileText(const std::string& Path) {
+  std::ifstream File(Path);
+  return std::string(std::istreambuf_iterator<char>(File), {});
+}
+
+TEST(NorvexCli, OnATerminalKeepsTheHistoryBetweenRuns) {
+  const TemporaryFolder State;
+  const std::vector<std::string> Environment = {"XDG_STATE_HOME=" + State.Path + "/state"};
+  // Terms from a pipe are no history: nothing is made.
+  RunProgram("/bin/sh", {"-c", Environment[0] + " exec \"$0\"", NORVEX_CLI_PATH}, "1+1\n");
+  EXPECT_FALSE(std::filesystem::exists(State.Path + "/state"));
+  const auto First = RunOnTerminal(NORVEX_CLI_PATH, {"6*7\r", "\x04"}, "> ", {}, Environment);
+  ASSERT_EQ(First.ExitStatus, 0) << First.Screen;
+  const std::string HistoryFile = State.Path + "/state/norvex/history";
+  EXPECT_NE(FileText(HistoryFile).find("6*7"), std::string::npos);
+  EXPECT_EQ(std::filesystem::status(HistoryFile).permissions() & std::filesystem::perms::group_read,
+            std::filesystem::perms::none);
+
+  // Up in a new run recalls the term of the last one.
+  const auto Second = RunOnTerminal(NORVEX_CLI_PATH, {"\x1b[A\r", "\x04"}, "> ", {}, Environment);
+  EXPECT_EQ(Occurrences(Second.Screen, "6 * 7 = 42"), 1u) << Second.Screen;
+
+  // Without a history the run neither reads nor writes the file.
+  const auto Without = RunOnTerminal(NORVEX_CLI_PATH, {"1+1\r", "\x1b[A\x1b[A\r", "\x04"}, "> ",
+                                     {"--no-history"}, Environment);
+  EXPECT_EQ(Occurrences(Without.Screen, "1 + 1 = 2"), 2u) << Without.Screen;
+  EXPECT_EQ(Occurrences(Without.Screen, "6 * 7 = 42"), 0u) << Without.Screen;
+  EXPECT_EQ(FileText(HistoryFile).find("1+1"), std::string::npos);
+}
+
+TEST(NorvexCli, OnATerminalBoundsTheHistoryFile) {
+  const TemporaryFolder State;
+  std::vector<std::string> Keys;
+  for (int I = 0; I < 1010; ++I) Keys.push_back(std::to_string(I) + "\r");
+  Keys.push_back("\x04");
+  const auto Result =
+      RunOnTerminal(NORVEX_CLI_PATH, Keys, "> ", {}, {"XDG_STATE_HOME=" + State.Path});
+  ASSERT_EQ(Result.ExitStatus, 0);
+  const std::string History = FileText(State.Path + "/norvex/history");
+  const std::vector<std::string> Lines = LinesOf(History);
+  EXPECT_LE(Lines.size(), 1001u);  // the entries and a heading line at most
+  EXPECT_GE(Lines.size(), 1000u);
+  EXPECT_EQ(Lines.back(), "1009");
+  EXPECT_EQ(History.find("\n9\n"), std::string::npos) << "the oldest entries are gone";
+}
+
+TEST(NorvexCli, OnATerminalRunsWithoutHistoryWhereNoneCanBeKept) {
+  const TemporaryFolder State;
+  const std::string File = State.Path + "/a-file";
+  std::ofstream(File) << "not a folder";
+  for (const std::string& Setting :
+       {"XDG_STATE_HOME=" + File, std::string("XDG_STATE_HOME=relative"), "HOME=" + File}) {
+    SCOPED_TRACE(Setting);
+    const auto Result = RunOnTerminal(NORVEX_CLI_PATH, {"1+1\r", "\x04"}, "> ", {}, {Setting});
+    EXPECT_EQ(Occurrences(Result.Screen, "1 + 1 = 2"), 1u) << Result.Screen;
+    EXPECT_EQ(Result.Screen.find("norvex:"), std::string::npos) << Result.Screen;
+    EXPECT_EQ(Result.ExitStatus, 0);
+  }
+  EXPECT_EQ(FileText(File), "not a folder");
+}
+
+TEST(NorvexCli, OnATerminalTabCompletesNamesOfOperatorsAndConstants) {
+  // A unique name is completed; for several, a second Tab lists them.
+  const auto Result =
+      RunOnTerminal(NORVEX_CLI_PATH, {"DegToG\t180\r", "2*answ\t\r", "arcs\t\t\x15\r", "\x04"},
+                    "> ", {"-D", "answer=21"});
+  EXPECT_NE(Result.Screen.find("degtograd 180 = 200"), std::string::npos) << Result.Screen;
+  EXPECT_NE(Result.Screen.find("2 * answer = 42"), std::string::npos) << Result.Screen;
+  for (const char* Candidate : {"arcsin", "arcsinh", "arcsec", "arcsech"})
+    EXPECT_NE(Result.Screen.find(std::string(Candidate) + " "), std::string::npos) << Candidate;
+  EXPECT_EQ(Result.Screen.find("arccos"), std::string::npos) << Result.Screen;
+  EXPECT_EQ(Result.ExitStatus, 0) << Result.Screen;
+}
+
+TEST(NorvexCli, OnATerminalShowsATypedEscapeSequenceEscaped) {
+  // Ctrl-V puts the next key, here ESC, into the line as it is.
+  const auto Result = RunOnTerminal(NORVEX_CLI_PATH, {"1+\x16\x1b[31mfoo\r", "\x04"}, "> ");
+  EXPECT_NE(Result.Screen.find("(ERROR) unknown identifier\r\n1+\\x1b[31mfoo\r\n         ^~~~\r\n"),
+            std::string::npos)
+      << Result.Screen;
+  EXPECT_EQ(Result.Screen.find("\x1b[31m"), std::string::npos) << "the colour reached the terminal";
+  EXPECT_EQ(Result.ExitStatus, 1);
+}
+
+TEST(NorvexCli, OnATerminalShowsErrorsWithoutLineNumbers) {
+  const auto Result = RunOnTerminal(NORVEX_CLI_PATH, {"1\r", "foo\r", "\x04"}, "> ");
+  EXPECT_NE(Result.Screen.find("\n(ERROR) unknown identifier\r\n"), std::string::npos)
+      << Result.Screen;
+  EXPECT_EQ(Result.Screen.find("line "), std::string::npos) << Result.Screen;
+  EXPECT_EQ(Result.ExitStatus, 1);
 }
 
 TEST(NorvexCli, OnATerminalTakesUtf8InputAndMarksItsCharacters) {

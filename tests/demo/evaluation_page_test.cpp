@@ -2,7 +2,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 #include <ostream>
 
 #include "window_fixture.h"
@@ -88,6 +90,22 @@ TEST_F(EvaluationPageTest, NoTreeIsLeftAfterAnyPress) {
     Evaluate(Term);
     EXPECT_EQ(CalcParser->LastTree(), nullptr);
   }
+}
+
+TEST_F(EvaluationPageTest, ANewEntryScrollsTheLogToItsTopWhereItIs) {
+  for (int I = 0; I < 60; ++I) Evaluate(QString::number(I));
+  QScrollBar* Bar = Window->mres->verticalScrollBar();
+  ASSERT_GT(Bar->maximum(), 0) << "the log must be longer than its box";
+  const auto TopLine = [&] { return Window->mres->cursorForPosition(QPoint(2, 2)).block().text(); };
+  for (const char* Term : {"6*7", "1 + foo"}) {  // a result and an error alike
+    SCOPED_TRACE(Term);
+    Bar->setValue(Bar->maximum());
+    ASSERT_NE(TopLine(), "0 = 0");
+    Evaluate(Term);
+    EXPECT_EQ(Bar->value(), Bar->minimum());
+    EXPECT_EQ(TopLine(), Window->mres->document()->firstBlock().text());
+  }
+  EXPECT_EQ(TopLine(), "(ERROR) unknown identifier");
 }
 
 TEST_F(EvaluationPageTest, ErrorLineComesWithoutResultLine) {
