@@ -45,9 +45,12 @@ void EvaluateBySetConstant(benchmark::State& State, const TExpression& Expressio
   }
 }
 
-// The constant's record found once, as muparser gets the address of its variable.
-void EvaluateNorvex(benchmark::State& State, const TExpression& Expression) {
+// The constant's record found once, as muparser gets the address of its variable; the tree
+// compiled as the engine chooses, or node by node at every evaluation (what compiling is
+// measured against).
+void EvaluateNorvex(benchmark::State& State, const TExpression& Expression, bool NodeByNode) {
   TRowEngine Row(Expression);
+  if (NodeByNode) Row.Engine.SetCompileAfter(0);
   extended& X = Row.Engine.ConstantRecord("x").Value;
   const std::vector<long double> Points = SamplePoints();
   for (auto _ : State) {
@@ -96,22 +99,6 @@ void FirstEvaluation(benchmark::State& State, const TExpression& Expression,
     State.PauseTiming();
     for (TNorvexNode* Tree : Trees) Engine.FreeTree(Tree);
     State.ResumeTiming();
-  }
-}
-
-// Node by node at every evaluation, what compiling is measured against.
-void EvaluateNodeByNode(benchmark::State& State, const TExpression& Expression) {
-  TRowEngine Row(Expression);
-  Row.Engine.SetCompileAfter(0);
-  extended& X = Row.Engine.ConstantRecord("x").Value;
-  const std::vector<long double> Points = SamplePoints();
-  for (auto _ : State) {
-    for (const long double Point : Points) {
-      X = Point;
-      extended Value;
-      benchmark::DoNotOptimize(Row.Engine.TryEvaluate(Row.Tree, Value));
-      benchmark::DoNotOptimize(Value);
-    }
   }
 }
 
@@ -171,11 +158,11 @@ void RegisterRows(std::index_sequence<Rows...>) {
   (..., (RegisterRow("eval", Expressions()[Rows].Label, "set", Points, EvaluateBySetConstant,
                      Expressions()[Rows]),
          RegisterRow("eval", Expressions()[Rows].Label, "norvex", Points, EvaluateNorvex,
-                     Expressions()[Rows]),
+                     Expressions()[Rows], false),
          RegisterRow("eval", Expressions()[Rows].Label, "many", Points, EvaluateMany,
                      Expressions()[Rows]),
-         RegisterRow("eval", Expressions()[Rows].Label, "node by node", Points, EvaluateNodeByNode,
-                     Expressions()[Rows]),
+         RegisterRow("eval", Expressions()[Rows].Label, "node by node", Points, EvaluateNorvex,
+                     Expressions()[Rows], true),
          RegisterRow("compile", Expressions()[Rows].Label, "compiled", 64, FirstEvaluation,
                      Expressions()[Rows], 1u),
          RegisterRow("compile", Expressions()[Rows].Label, "node by node", 64, FirstEvaluation,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fp_state.h"
+#include "support/evaluators.h"
 #include "support/literal_parser.h"
 #include "support/long_names.h"
 
@@ -373,20 +374,10 @@ void TTermCheck::CheckParsed(const std::string& Term, TNorvexNode* Tree) {
   }
 }
 
-// How the engine evaluates: node by node, as a program in the interpreter, as machine code.
-struct TEvaluator {
-  const char* Name;
-  std::uint32_t CompileAfter;
-  bool MachineCode;
-};
-constexpr TEvaluator kEvaluators[] = {
-    {"node by node", 0, true}, {"interpreted program", 1, false}, {"machine code", 1, true}};
-
 void TTermCheck::CheckEvaluations(const std::string& Term, TNorvexNode* Tree) {
   std::vector<TOutcome> First;  // of the first evaluator, at each value of x
-  for (const TEvaluator& Evaluator : kEvaluators) {
-    FEngine.SetCompileAfter(Evaluator.CompileAfter);
-    FEngine.SetMachineCode(Evaluator.MachineCode);
+  for (const testing::TEvaluatorChoice& Evaluator : testing::kEvaluators) {
+    Evaluator.ApplyTo(FEngine);
     const std::string By = std::string(" evaluated ") + Evaluator.Name;
     for (std::size_t I = 0; I < std::size(kValuesOfX); ++I) {
       const std::string AtX = " at x = " + FormatNumber(kValuesOfX[I]) + By;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "norvex.h"
+#include "support/evaluators.h"
 
 namespace norvex {
 namespace {
@@ -19,15 +20,11 @@ extended Twice(TNorvexSides, std::uint8_t&, std::string&, extended, extended Rig
   return 2 * Right;
 }
 
-struct TEvaluator {
-  const char* Name;
-  std::uint32_t CompileAfter;
-  bool MachineCode;
-};
-constexpr TEvaluator kEvaluators[] = {{"node by node", 0, true},
-                                      {"compiled as the engine chooses", 3, true},
-                                      {"interpreted program", 1, false},
-                                      {"machine code", 1, true}};
+// The three evaluators, and a tree that runs node by node at first and compiled later.
+constexpr testing::TEvaluatorChoice kEvaluators[] = {{"node by node", 0, true},
+                                                    {"compiled as the engine chooses", 3, true},
+                                                    {"interpreted program", 1, false},
+                                                    {"machine code", 1, true}};
 
 bool SameValue(extended A, extended B) { return A == B || (std::isnan(A) && std::isnan(B)); }
 
@@ -87,12 +84,11 @@ TEST(TryEvaluateManyTest, GivesEachPointWhatTryEvaluateGivesInOrder) {
     }
     Reference.FreeTree(ReferenceTree);
 
-    for (const TEvaluator& Evaluator : kEvaluators) {
+    for (const testing::TEvaluatorChoice& Evaluator : kEvaluators) {
       SCOPED_TRACE(Evaluator.Name);
       TNorvex Engine;
       AddVocabulary(Engine);
-      Engine.SetCompileAfter(Evaluator.CompileAfter);
-      Engine.SetMachineCode(Evaluator.MachineCode);
+      Evaluator.ApplyTo(Engine);
       TNorvexNode* Tree = Engine.Parse(Term);
       std::vector<extended> Results(Values.size(), 42);
       std::vector<std::uint8_t> Codes(Values.size(), 42);
@@ -146,12 +142,11 @@ constexpr bool kFreedAddressesComeAgain = true;
 // for the whole tree and for its operands, and the new trees are counted that sit where one of
 // them was: they do, as freed nodes are handed out again.
 TEST(CompiledEvaluationTest, AFreedTreeTakesItsProgramsAlong) {
-  for (const TEvaluator& Evaluator : kEvaluators) {
+  for (const testing::TEvaluatorChoice& Evaluator : kEvaluators) {
     SCOPED_TRACE(Evaluator.Name);
     TNorvex Engine;
     AddVocabulary(Engine);
-    Engine.SetCompileAfter(Evaluator.CompileAfter);
-    Engine.SetMachineCode(Evaluator.MachineCode);
+    Evaluator.ApplyTo(Engine);
     Engine.SetConstant("x", 5);
     int Reused = 0;
     for (int Round = 0; Round < 50; ++Round) {
@@ -203,14 +198,13 @@ extended EvaluatesOthers(TNorvexSides, std::uint8_t&, std::string&, extended, ex
 }
 
 TEST(CompiledEvaluationTest, CallbacksMayEvaluateFreeAndEvictWhileAProgramRuns) {
-  for (const TEvaluator& Evaluator : kEvaluators) {
+  for (const testing::TEvaluatorChoice& Evaluator : kEvaluators) {
     SCOPED_TRACE(Evaluator.Name);
     TNorvex Engine;
     AddVocabulary(Engine);
     Engine.AddConstant("y", 0);
     Engine.AddOperator("others", EvaluatesOthers, kRightSide, 4);
-    Engine.SetCompileAfter(Evaluator.CompileAfter);
-    Engine.SetMachineCode(Evaluator.MachineCode);
+    Evaluator.ApplyTo(Engine);
     GEngine = &Engine;
     GWrongInnerValues = 0;
     TNorvexNode* Tree = Engine.Parse("others(x) * 2 + others(x+1) / sqrt(x)");

@@ -10,6 +10,7 @@
 
 #include "faults.h"
 #include "norvex.h"
+#include "support/evaluators.h"
 #include "support/random_terms.h"
 
 namespace norvex {
@@ -74,15 +75,6 @@ TResult EngineOutcome(TNorvex& Engine, TNorvexNode* Tree) {
   return {true, 0, Engine.ErrorCode(), Engine.ErrorPos(), Engine.ErrorLen(), Engine.ErrorMsg()};
 }
 
-// How the engine evaluates: the settings that choose it, and its name in a failure.
-struct TEvaluator {
-  const char* Name;
-  std::uint32_t CompileAfter;
-  bool MachineCode;
-};
-constexpr TEvaluator kEvaluators[] = {
-    {"node by node", 0, true}, {"interpreted program", 1, false}, {"machine code", 1, true}};
-
 // An application's callback: no quick form, so evaluation checks every node after it alone.
 extended Twice(TNorvexSides, std::uint8_t&, std::string&, extended, extended Right, TNorvexSides&) {
   return 2 * Right;
@@ -118,10 +110,9 @@ TEST(EvaluatorDifferentialTest, QuickEvaluationAgreesWithNodeByNodeEvaluation) {
     SetRandomSeed(static_cast<std::uint32_t>(Case));
     const TResult Expected = ReferenceOutcome(Tree);
     const std::uint32_t SeedAfterReference = RandomSeed();
-    for (const TEvaluator& Evaluator : kEvaluators) {
+    for (const testing::TEvaluatorChoice& Evaluator : testing::kEvaluators) {
       SCOPED_TRACE(Evaluator.Name);
-      Engine.SetCompileAfter(Evaluator.CompileAfter);
-      Engine.SetMachineCode(Evaluator.MachineCode);
+      Evaluator.ApplyTo(Engine);
       SetRandomSeed(static_cast<std::uint32_t>(Case));
       const TResult Actual = EngineOutcome(Engine, Tree);
       ASSERT_EQ(Actual.Failed, Expected.Failed);
