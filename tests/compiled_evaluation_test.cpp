@@ -22,9 +22,9 @@ extended Twice(TNorvexSides, std::uint8_t&, std::string&, extended, extended Rig
 
 // The three evaluators, and a tree that runs node by node at first and compiled later.
 constexpr testing::TEvaluatorChoice kEvaluators[] = {{"node by node", 0, true},
-                                                    {"compiled as the engine chooses", 3, true},
-                                                    {"interpreted program", 1, false},
-                                                    {"machine code", 1, true}};
+                                                     {"compiled as the engine chooses", 3, true},
+                                                     {"interpreted program", 1, false},
+                                                     {"machine code", 1, true}};
 
 bool SameValue(extended A, extended B) { return A == B || (std::isnan(A) && std::isnan(B)); }
 
@@ -159,8 +159,8 @@ TEST(CompiledEvaluationTest, AFreedTreeTakesItsProgramsAlong) {
       }
       Engine.FreeTree(Old);
       // Trees of one, two and three operators, so that some root lands where an old one was.
-      const std::pair<const char*, extended> Terms[] = {
-          {"x*3", 15}, {"x/4", 1.25L}, {"x-5", 0}, {"-x", -5}, {"(x+x)*x", 50}, {"x/x/x", 5}};
+      const std::pair<const char*, extended> Terms[] = {{"x*3", 15}, {"x/4", 1.25L},  {"x-5", 0},
+                                                        {"-x", -5},  {"(x+x)*x", 50}, {"x/x/x", 5}};
       std::vector<TNorvexNode*> New;
       for (const auto& [Term, Value] : Terms) New.push_back(Engine.Parse(Term));
       for (const TNorvexNode* Tree : New)
