@@ -74,6 +74,10 @@ bool ComputedByInstruction(const TInstruction& Step) {
     case kDivide: return Fits(TOperation<kDivide>::Check);
     case kSquareRoot: return Fits(TOperation<kSquareRoot>::Check);
     case kAbsolute: return Fits(TOperation<kAbsolute>::Check);
+    case kFloor: return Fits(TOperation<kFloor>::Check);
+    case kCeiling: return Fits(TOperation<kCeiling>::Check);
+    case kMaximum: return Fits(TOperation<kMaximum>::Check);
+    case kMinimum: return Fits(TOperation<kMinimum>::Check);
     default: return false;
   }
 }
@@ -220,9 +224,9 @@ class TMachineEmitter : public Xbyak::CodeGenerator {
     }
   }
 
-  // Sets MayHide when st0 is not finite.
-  void MarkNotFinite() {
-    fld(st0);
+  // Sets MayHide when st(Index) is not finite.
+  void MarkNotFinite(int Index = 0) {
+    fld(Xbyak::Fpu(Index));
     fabs();
     LoadInfinity();
     fucomip(st0, st1);
@@ -236,10 +240,83 @@ class TMachineEmitter : public Xbyak::CodeGenerator {
     fld(dword[rax]);
   }
 
+  // floor or ceil of st0, as Floor and Ceiling compute it (in_place_operators.h): rounded to a
+  // whole number, then moved one the other way where that went the wrong way. An infinity leaves
+  // the code, where the operator's fault is found; a NaN goes through.
+  void EmitRounding(std::uint8_t Op, std::uint32_t Index, bool LeftOnStack) {
+    Xbyak::Label Finite, Done;
+    fld(st0);
+    fabs();
+    LoadInfinity();
+    fucomip(st0, st1);
+    fstp(st0);
+    jp(Finite);
+    je(Stub(Index, LeftOnStack ? 2 : 1, FDepth - (LeftOnStack ? 2 : 1)).Label, T_NEAR);
+    L(Finite);
+    fld(st0);
+    frndint();
+    fucomi(st0, st1);  // the whole number against the operand
+    if (Op == in_place::kFloor) {
+      jbe(Done);  // not above it, or a NaN
+      fld1();
+      fsubp(st1);
+    } else {
+      jp(Done);
+      jae(Done);
+      fld1();
+      faddp(st1);
+      // A sum of 0 comes of an operand between -1 and 0, whose sign it keeps.
+      fldz();
+      fucomip(st0, st1);
+      jne(Done);
+      fchs();
+    }
+    L(Done);
+    fstp(st1);
+  }
+
+  // max or min, as Maximum and Minimum compute them, with the comparison and the choice the
+  // compiler makes of them there: max keeps the right operand when it is not below the left one,
+  // min when the left one is not below it; a NaN makes either keep the left one.
+  void EmitChoice(std::uint8_t Op, bool LeftOnStack) {
+    const bool RightOnTop = LeftOnStack;
+    if (RightOnTop != (Op == in_place::kMaximum)) fxch(st1);
+    static_assert(in_place::TOperation<in_place::kMaximum>::Hides ==
+                  in_place::THides::EitherNotFinite);
+    static_assert(in_place::TOperation<in_place::kMinimum>::Hides ==
+                  in_place::THides::EitherNotFinite);
+    MarkNotFinite(0);
+    MarkNotFinite(1);
+    fucomi(st0, st1);
+    Op == in_place::kMaximum ? fcmovb(st0, st1) : fcmovnb(st0, st1);
+    fstp(st1);
+  }
+
   bool EmitInstruction(const TInstruction& Step, std::uint32_t Index) {
     using namespace in_place;
     const bool LeftOnStack = Step.Leaf == nullptr;
     const std::uint8_t Op = Step.Opcode;
+    if (Op == kMaximum || Op == kMinimum) {
+      if (!LeftOnStack) {
+        if (!Push()) return false;
+        LoadLeaf(Step);
+      }
+      if (!Push(2)) return false;  // what each operand is compared with
+      FDepth -= 2;
+      EmitChoice(Op, LeftOnStack);
+      --FDepth;
+      return true;
+    }
+    if (Op == kFloor || Op == kCeiling) {
+      if (!Push(2)) return false;
+      FDepth -= 2;
+      EmitRounding(Op, Index, LeftOnStack);
+      if (LeftOnStack) {
+        fstp(st1);  // the left operand is not used
+        --FDepth;
+      }
+      return true;
+    }
     if (Op == kDivide || Op == kSquareRoot) {
       if (!Push(2)) return false;  // what it is compared with
       FDepth -= 2;

@@ -1,7 +1,7 @@
 // A program as x87 machine code for x86-64, emitted with xbyak. The code is written into memory
 // that is writable and not executable, and then made executable and no longer writable. Plus,
-// minus, times, division, sqrt and abs are computed by their instructions; every other operator
-// through its quick form, its definition in the operator libraries. Only programs without
+// minus, times, division, sqrt, abs, floor, ceil, max and min are computed by their instructions;
+// every other operator through its quick form, its definition in the operator libraries. Only programs without
 // callbacks of an application are translated, so machine code never reenters the engine.
 #pragma once
 

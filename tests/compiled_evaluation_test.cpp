@@ -26,7 +26,10 @@ constexpr testing::TEvaluatorChoice kEvaluators[] = {{"node by node", 0, true},
                                                      {"interpreted program", 1, false},
                                                      {"machine code", 1, true}};
 
-bool SameValue(extended A, extended B) { return A == B || (std::isnan(A) && std::isnan(B)); }
+// The sign of a zero too: ceil of -0.5 is -0.
+bool SameValue(extended A, extended B) {
+  return (A == B && std::signbit(A) == std::signbit(B)) || (std::isnan(A) && std::isnan(B));
+}
 
 void AddVocabulary(TNorvex& Engine) {
   Engine.AddExtendedFunctions();
@@ -48,18 +51,39 @@ TErrorState StateOf(const TNorvex& Engine) {
 // Points that succeed, reject (a domain, a missing operand), fault (an overflow, an integer
 // division by zero, an invalid operation) and carry an infinity or a NaN through.
 const char* const kTerms[] = {
-    "x+1",       "2*x+3",       "sqrt(x)",     "1/x",
-    "ln x",      "exp(x*1000)", "x div (x-1)", "sin(x)*x+1",
-    "x max 0.5", "twice x - 1", "arcsin x",    "(x+1)*(x-1)/(x*x+2)",
-    "x!",        "tan(x)/x",    "10^x",        "floor(x)/(x-x)",
-    "x*0",       "-x",
+    "x+1",
+    "2*x+3",
+    "sqrt(x)",
+    "1/x",
+    "ln x",
+    "exp(x*1000)",
+    "x div (x-1)",
+    "sin(x)*x+1",
+    "x max 0.5",
+    "twice x - 1",
+    "arcsin x",
+    "(x+1)*(x-1)/(x*x+2)",
+    "x!",
+    "tan(x)/x",
+    "10^x",
+    "floor(x)/(x-x)",
+    "x*0",
+    "-x",
+    "floor x",
+    "ceil(x)",
+    "x min -0.5",
+    "0.5 max x",
+    "(x+1) max x",
+    "(x*2) min (x+1)",
+    "abs(x)+floor(x)+ceil(x)",
 };
 
 // No NaN: whether a comparison with one raises the invalid flag depends on how the compiler
 // wrote each copy of an operator, so not even node-by-node evaluation and the callbacks agree.
 std::vector<extended> Points() {
   const extended Infinity = std::numeric_limits<extended>::infinity();
-  return {-2, -1, -0.0L, 0, 0.5L, 1, 2, 1e4L, Infinity, -Infinity, 3, -1};
+  return {-2,       -1,        -0.0L, 0,     0.5L, 1,     2, 1e4L,
+          Infinity, -Infinity, -0.5L, -0.3L, 2.5L, 1e30L, 3, -1};
 }
 
 TEST(TryEvaluateManyTest, GivesEachPointWhatTryEvaluateGivesInOrder) {
