@@ -12,7 +12,7 @@ namespace {
 // From here on e^-|R| lies below half an ulp of e^|R|: sinh and cosh are e^|R| / 2, tanh is 1.
 constexpr extended kOneExponentialOnly = 23;
 
-// From 1 on, e^|R| - e^-|R| cancels less than a bit; its two exponentials run side by side.
+// From 1 on, e^|R| - e^-|R| cancels less than a bit.
 constexpr extended kLittleCancellation = 1;
 
 // Below 1, sinh m = m + m^3/3! + m^5/5! + ... and cosh m = 1 + m^2/2! + m^4/4! + ..., whose terms
@@ -52,13 +52,13 @@ extended CoshSeries(extended Magnitude) {
 
 extended SinhOfMagnitude(extended Magnitude) {
   if (Magnitude >= kOneExponentialOnly) return x87::ScaledExp(Magnitude, -1);
-  if (Magnitude >= kLittleCancellation) return (x87::Exp(Magnitude) - x87::Exp(-Magnitude)) / 2;
+  if (Magnitude >= kLittleCancellation) return x87::ExpAndReciprocal(Magnitude, -1) / 2;
   return SinhSeries(Magnitude);
 }
 
 extended CoshOfMagnitude(extended Magnitude) {
   if (Magnitude >= kOneExponentialOnly) return x87::ScaledExp(Magnitude, -1);
-  if (Magnitude >= kLittleCancellation) return (x87::Exp(Magnitude) + x87::Exp(-Magnitude)) / 2;
+  if (Magnitude >= kLittleCancellation) return x87::ExpAndReciprocal(Magnitude, 1) / 2;
   return CoshSeries(Magnitude);
 }
 

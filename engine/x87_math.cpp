@@ -428,6 +428,20 @@ extended ExpM1(extended X) {
   return Sum.Head + (Sum.Tail + Parts.TailShare * Power);
 }
 
+// With e^X = High + Low, as the exponential forms it before its last rounding: 1/(High + Low) is
+// R - R^2 Low to first order, R = 1/High rounded, whose rounding lies below a quarter of an ulp of
+// the result, as e^-X is below e^X / 7 from X = 1 on. Neither part overflows or underflows in the
+// range given.
+extended ExpAndReciprocal(extended X, int Sign) {
+  const TExpParts Parts = SplitExp(X);
+  const TPair Power = FastTwoSum(1, Parts.PowerMinusOne);
+  const extended High = Fscale(Power.Head, Parts.Integer);
+  const extended Low = Fscale(Power.Tail + Parts.TailShare, Parts.Integer);
+  const extended Reciprocal = 1 / High;
+  const TPair Sum = FastTwoSum(High, Sign * Reciprocal);
+  return Sum.Head + (Sum.Tail + (Low - Sign * Reciprocal * Reciprocal * Low));
+}
+
 extended Log(extended X) { return ScaledLog2(X, kLn2); }
 
 // Near 0, fyl2xp1 itself; further out, 1 + X exactly as a sum of two, whose second part adds its

@@ -35,6 +35,9 @@ extended Exp(extended X);
 // e^X times 2^Scale, which overflows or underflows only where the product does.
 extended ScaledExp(extended X, int Scale);
 extended ExpM1(extended X);  // e^X - 1, accurate for X near 0
+// e^X + Sign e^-X, Sign 1 or -1, for X from 1 to 64: one reduction and one division, the sum
+// rounded once in effect.
+extended ExpAndReciprocal(extended X, int Sign);
 extended Log(extended X);    // natural logarithm
 extended Log1P(extended X);  // ln(1 + X), accurate for X near 0
 extended Log2(extended X);
