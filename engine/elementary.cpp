@@ -74,7 +74,7 @@ extended FromBits(std::uint64_t Significand, int BiasedExponent) {
 extended HyperbolicSine(extended R) {
   if (std::fabs(R) <= kTolerance) return 0;
   if (std::isinf(R)) return faults::InvalidOperation();
-  return std::copysign(SinhOfMagnitude(std::fabs(R)), R);
+  return x87::CopySign(SinhOfMagnitude(std::fabs(R)), R);
 }
 
 extended HyperbolicCosine(extended R) {
@@ -95,7 +95,7 @@ extended HyperbolicTangent(extended R) {
   } else if (!(Magnitude >= kOneExponentialOnly)) {  // a NaN too
     Value = 1 - 2 / (x87::ExpM1(2 * Magnitude) + 2);
   }
-  return std::copysign(Value, R);
+  return x87::CopySign(Value, R);
 }
 
 // Near 0 the quotient of the two series in one rounding, not the reciprocal of a rounded tanh.
@@ -103,13 +103,13 @@ extended HyperbolicCotangent(extended R) {
   const extended Magnitude = std::fabs(R);
   if (Magnitude <= kTolerance || !(Magnitude < kLittleCancellation))
     return 1 / HyperbolicTangent(R);
-  return std::copysign(CoshSeries(Magnitude) / SinhSeries(Magnitude), R);
+  return x87::CopySign(CoshSeries(Magnitude) / SinhSeries(Magnitude), R);
 }
 
 extended HyperbolicCosecant(extended R) {
   const extended Magnitude = std::fabs(R);
   if (!(Magnitude >= kOneExponentialOnly) || std::isinf(R)) return 1 / HyperbolicSine(R);
-  return std::copysign(TwiceExpOfMinus(Magnitude), R);
+  return x87::CopySign(TwiceExpOfMinus(Magnitude), R);
 }
 
 extended HyperbolicSecant(extended R) {

@@ -74,19 +74,19 @@ extended ArcCoth(extended, extended R) {
   if (WithinTolerance(R, -1)) return -kInfinity;
   if (std::isinf(R)) return faults::InvalidOperation();  // infinity over infinity in the formula
   // ln((|R| + 1) / (|R| - 1)) = ln(1 + 2 / (|R| - 1)), whose logarithm faults for |R| < 1.
-  return std::copysign(x87::Log1P(2 / (std::fabs(R) - 1)) / 2, R);
+  return x87::CopySign(x87::Log1P(2 / (std::fabs(R) - 1)) / 2, R);
 }
 
 // The arcsine and arccosine of 1/R as angles of the point (sqrt(R^2 - 1), 1) and of its mirror
 // image, without rounding 1/R; the root faults where |1/R| > 1.
 extended ArcCsc(extended, extended R) {
   if (std::fabs(R) <= kTolerance) return kInfinity;
-  return std::copysign(x87::ArcTan2(1, RootOfSquareMinusOne(std::fabs(R))), R);
+  return x87::CopySign(x87::ArcTan2(1, RootOfSquareMinusOne(std::fabs(R))), R);
 }
 
 extended ArcSec(extended, extended R) {
   if (std::fabs(R) <= kTolerance) return kInfinity;
-  return x87::ArcTan2(RootOfSquareMinusOne(std::fabs(R)), std::copysign(1.0L, R));
+  return x87::ArcTan2(RootOfSquareMinusOne(std::fabs(R)), x87::CopySign(1.0L, R));
 }
 
 // Odd. Below 1 in magnitude ln(1 + sqrt(1 + R^2)) - ln |R|, a sum of two positive terms that
@@ -104,7 +104,7 @@ extended ArcCsch(extended, extended R) {
   } else {
     Value = x87::Log1P((1 + 0.5L / Magnitude) / Magnitude);
   }
-  return std::copysign(Value, R);
+  return x87::CopySign(Value, R);
 }
 
 // ln((1 + sqrt(1 - R^2)) / R) = ln(1 + U) with U = (T + sqrt(T (1 + R))) / R and T = 1 - R, exact
@@ -130,7 +130,7 @@ extended ArcTanh(TCall& Call, extended, extended R) {
   const extended Twice = 2 * Magnitude;
   const extended Ratio =
       Magnitude < 0.5L ? Twice + Twice * Magnitude / (1 - Magnitude) : Twice / (1 - Magnitude);
-  return std::copysign(x87::Log1P(Ratio) / 2, R);
+  return x87::CopySign(x87::Log1P(Ratio) / 2, R);
 }
 
 extended ArcTan2(TCall& Call, extended L, extended R) {

@@ -79,7 +79,7 @@ inline extended Floor(extended, extended R) {
 inline extended Ceiling(extended, extended R) {
   if (std::isinf(R)) return faults::InvalidOperation();
   const extended Whole = std::rint(R);
-  return std::isless(Whole, R) ? std::copysign(Whole + 1, R) : Whole;
+  return std::isless(Whole, R) ? x87::CopySign(Whole + 1, R) : Whole;
 }
 
 inline extended Power(extended L, extended R) { return elementary::Power(L, R); }

@@ -5,6 +5,7 @@
 // log2l); underflow and inexact flags may differ, as they are no faults.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -25,6 +26,15 @@ extended Polynomial(extended X, const extended (&Coefficients)[N]) {
 // Sin, Cos and Tan of a NaN or of a magnitude from here on are the C library's, which reduces such
 // arguments itself; below it, the quadrant count of our own reduction has at most 20 bits.
 inline constexpr extended kReductionLimit = 0x1p20L;
+
+// std::copysign, which the compiler computes from the status word of fxam: reading that word
+// waits for every x87 instruction before it, so that evaluations in a row no longer overlap. A
+// comparison tells the sign instead; only a zero or a NaN takes std::copysign.
+inline extended CopySign(extended Magnitude, extended Sign) {
+  if (std::isless(Sign, 0)) return -std::fabs(Magnitude);
+  if (std::isgreater(Sign, 0)) return std::fabs(Magnitude);
+  return std::copysign(Magnitude, Sign);
+}
 
 extended Sin(extended X);
 extended Cos(extended X);
