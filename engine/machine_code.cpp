@@ -28,6 +28,12 @@ constexpr std::size_t kKeptConstants = 3;
 // Loaded as a float: an 80-bit load of the largest finite value is slow.
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
+// The machine code has just stored the operands, 80 bits each. Copied on in two 64-bit words, as
+// the compiler copies a long double it passes on, the second word can't be taken from that store
+// and waits until it is in memory, which waits for every instruction before it: the points of a
+// loop would no longer overlap. Loaded into an x87 register, a value goes on by a store of its own.
+inline void ThroughRegister(extended& Value) { asm("" : "+t"(Value)); }
+
 // A quick form called from machine code, which no exception may cross.
 extended CallQuick(TFrame* Frame, TQuickFunc Quick, std::uint32_t Present) noexcept {
   TRejection Why;
@@ -48,9 +54,11 @@ template <in_place::TOpcode Op>
 extended CallInPlace(TFrame* Frame, std::uint32_t Present) noexcept {
   TRejection Why;
   extended Result = 0;
-  Frame->Declined =
-      !in_place::Compute<Op>(static_cast<TNorvexSides>(Present), Frame->Operands[0],
-                             Frame->Operands[1], Result, Why, Frame->MayHide, Frame->LibraryRan);
+  extended Left = Frame->Operands[0], Right = Frame->Operands[1];
+  ThroughRegister(Left);
+  ThroughRegister(Right);
+  Frame->Declined = !in_place::Compute<Op>(static_cast<TNorvexSides>(Present), Left, Right, Result,
+                                           Why, Frame->MayHide, Frame->LibraryRan);
   return Result;
 }
 
@@ -78,6 +86,7 @@ bool ComputedByInstruction(const TInstruction& Step) {
     case kCeiling: return Fits(TOperation<kCeiling>::Check);
     case kMaximum: return Fits(TOperation<kMaximum>::Check);
     case kMinimum: return Fits(TOperation<kMinimum>::Check);
+    case kHypotenuse: return Fits(TOperation<kHypotenuse>::Check);
     default: return false;
   }
 }
@@ -106,17 +115,15 @@ class TMachineEmitter : public Xbyak::CodeGenerator {
     return false;
   }
 
-  // The loop over many points of Variable, with the constants Single keeps, so that it fits. When
-  // Variable is one of them, its register takes each point's value as it is read: its record is
-  // then written only once, after the loop.
+  // The loop over many points of Variable, with the constants Single keeps, so that it fits.
+  // Variable is read from the points themselves and its record written only once, after the
+  // loop: no callback runs in the loop that could read it, and a value loaded just after its
+  // 80-bit store would wait for that store, which waits for every point before it.
   bool EmitMany(const TMachineEmitter& Single, const extended* Variable) {
     FKept = Single.FKept;
     FVariable = Variable;
     Entry = getCurr<TEntry>();
     return EmitFunction(true);
-  }
-  bool KeepsVariable() const {
-    return std::find(FKept.begin(), FKept.end(), FVariable) != FKept.end();
   }
 
   TEntry Entry = nullptr;
@@ -191,6 +198,7 @@ class TMachineEmitter : public Xbyak::CodeGenerator {
     const auto Kept = std::find(FKept.begin(), FKept.end(), Value);
     if (Kept != FKept.end())
       return fld(Xbyak::Fpu(FDepth - 2 - static_cast<int>(Kept - FKept.begin())));
+    if (Value == FVariable) return LoadPoint();
     if (Number && *Value == 0 && !std::signbit(*Value)) return fldz();
     if (Number && *Value == 1) return fld1();
     if (Number && static_cast<extended>(static_cast<double>(*Value)) == *Value) {
@@ -292,18 +300,56 @@ class TMachineEmitter : public Xbyak::CodeGenerator {
     fstp(st1);
   }
 
+  // hypot of st1 (left) and st0 (right), as Hypotenuse computes it: the larger magnitude times
+  // the root of 1 plus the square of their ratio. A NaN, which gives way to the other operand
+  // there, leaves the code.
+  void EmitHypotenuse(std::uint32_t Index) {
+    Xbyak::Label Ordered, Compute, Done;
+    fucomi(st0, st1);
+    jp(Stub(Index, 2, FDepth - 2).Label, T_NEAR);
+    static_assert(in_place::TOperation<in_place::kHypotenuse>::Hides ==
+                  in_place::THides::EitherNotFinite);
+    MarkNotFinite(0);
+    MarkNotFinite(1);
+    fabs();
+    fxch(st1);
+    fabs();
+    fucomi(st0, st1);  // the left magnitude against the right one
+    jb(Ordered);
+    fxch(st1);
+    L(Ordered);  // the smaller in st0, the larger in st1
+    fldz();
+    fucomip(st0, st1);
+    jne(Compute);
+    fstp(st0);
+    jmp(Done);
+    L(Compute);
+    fdiv(st0, st1);
+    fmul(st0, st0);
+    fld1();
+    faddp(st1);
+    fsqrt();
+    fmulp(st1);
+    L(Done);
+  }
+
   bool EmitInstruction(const TInstruction& Step, std::uint32_t Index) {
     using namespace in_place;
     const bool LeftOnStack = Step.Leaf == nullptr;
     const std::uint8_t Op = Step.Opcode;
-    if (Op == kMaximum || Op == kMinimum) {
+    if (Op == kMaximum || Op == kMinimum || Op == kHypotenuse) {
       if (!LeftOnStack) {
         if (!Push()) return false;
         LoadLeaf(Step);
       }
       if (!Push(2)) return false;  // what each operand is compared with
       FDepth -= 2;
-      EmitChoice(Op, LeftOnStack);
+      if (Op == kHypotenuse) {
+        if (!LeftOnStack) fxch(st1);
+        EmitHypotenuse(Index);
+      } else {
+        EmitChoice(Op, LeftOnStack);
+      }
       --FDepth;
       return true;
     }
@@ -401,7 +447,8 @@ class TMachineEmitter : public Xbyak::CodeGenerator {
       fstp(st0);
       jbe(Read, T_NEAR);  // not finite
     }
-    cmp(word[rbx + offsetof(TFrame, MayHide)], 0);
+    mov(al, byte[rbx + offsetof(TFrame, MayHide)]);
+    or_(al, byte[rbx + offsetof(TFrame, LibraryRan)]);
     je(Sure, T_NEAR);
     L(Read);
     fnstsw(ax);
@@ -457,11 +504,6 @@ class TMachineEmitter : public Xbyak::CodeGenerator {
     cmp(r12, r13);
     jae(Finished, T_NEAR);
     L(Loop);
-    if (ManyPoints && !KeepsVariable()) {  // the point's value into the variable
-      LoadPoint();
-      mov(rax, ptr[rbx + offsetof(TFrame, Variable)]);
-      Store(rax, 0);
-    }
     mov(word[rbx + offsetof(TFrame, MayHide)], 0);  // and LibraryRan
     static_assert(offsetof(TFrame, LibraryRan) == offsetof(TFrame, MayHide) + 1);
     if (!EmitBody()) return false;
@@ -553,7 +595,6 @@ std::size_t TMachineCode::RunMany(TNorvexConstant& Variable, const extended* Val
                                   std::size_t Count) {
   if (!ReadyForMany(Variable)) return From;
   TFrame Frame;
-  Frame.Variable = &Variable.Value;
   Frame.Stop = kDone;
   const std::size_t At = FMany(&Frame, Values, Results, Codes, From, Count);
   if (At > From) Variable.Value = Values[At - 1];

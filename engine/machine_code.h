@@ -1,7 +1,8 @@
 // A program as x87 machine code for x86-64, emitted with xbyak. The code is written into memory
 // that is writable and not executable, and then made executable and no longer writable. Plus,
-// minus, times, division, sqrt, abs, floor, ceil, max and min are computed by their instructions;
-// every other operator through its quick form, its definition in the operator libraries. Only programs without
+// minus, times, division, sqrt, abs, floor, ceil, max, min and hypot are computed by their
+// instructions; every other operator through its quick form, its definition in the operator
+// libraries. Only programs without
 // callbacks of an application are translated, so machine code never reenters the engine.
 #pragma once
 
@@ -27,7 +28,6 @@ class TMachineCode {
   struct TFrame {
     extended Operands[2];  // of the operator called, or of the one that declined
     extended Spill[8];     // the values waiting under a call, top first
-    extended* Variable;    // the value of the constant the points go to
     std::uint32_t Mxcsr;
     std::uint32_t Stop;
     std::uint8_t Declined;  // the operator just called declined or threw

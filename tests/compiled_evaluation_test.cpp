@@ -76,6 +76,10 @@ const char* const kTerms[] = {
     "(x+1) max x",
     "(x*2) min (x+1)",
     "abs(x)+floor(x)+ceil(x)",
+    "x hypot 1",
+    "(x*x) hypot (x-1)",
+    "0 hypot x",
+    "x hypot x",
 };
 
 // No NaN: whether a comparison with one raises the invalid flag depends on how the compiler
