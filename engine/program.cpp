@@ -98,10 +98,13 @@ std::size_t TProgram::RunMany(TNorvexConstant& Variable, const extended* Values,
 }
 
 // Where machine code stopped: a rejection, settled as node-by-node evaluation would settle it,
-// or a fault, which node-by-node evaluation finds.
+// or a fault, which node-by-node evaluation finds. The C library ran only where the frame says:
+// the declining operator's quick form was called, or computed in place, before with the same
+// operands.
 TProgram::TOutcome TProgram::AfterMachineStop(TEvaluator& Evaluator, std::uint32_t Stop,
-                                              extended* Operands) const {
+                                              TMachineCode::TFrame& Frame) const {
   if (Stop == TMachineCode::kFault) return TOutcome::Unsure;
+  extended* Operands = Frame.Operands;
   const TInstruction& Step = FCode[Stop];
   if (Step.Leaf) Operands[0] = *Step.Leaf;
   TRejection Why;
@@ -111,7 +114,7 @@ TProgram::TOutcome TProgram::AfterMachineStop(TEvaluator& Evaluator, std::uint32
   } catch (const std::exception&) {
     return TOutcome::Unsure;
   }
-  if (Why.Code == 0 || faults::Raised()) return TOutcome::Unsure;
+  if (Why.Code == 0 || faults::Raised(Frame.LibraryRan)) return TOutcome::Unsure;
   Evaluator.RecordRejection(*Step.Node, Why.Code, Why.Msg, Why.Side);
   return TOutcome::Failed;
 }

@@ -51,8 +51,7 @@ class TProgram {
   TOutcome RunMachine(TEvaluator& Evaluator, extended& Value) const {
     TMachineCode::TFrame Frame;
     const std::uint32_t Stop = FMachine->Run(Frame, Value);
-    return Stop == TMachineCode::kDone ? TOutcome::Done
-                                       : AfterMachineStop(Evaluator, Stop, Frame.Operands);
+    return Stop == TMachineCode::kDone ? TOutcome::Done : AfterMachineStop(Evaluator, Stop, Frame);
   }
   // Machine code only: gives Variable each of Values from index From on and evaluates, until a
   // point does not succeed; returns its index, Count when every point succeeded. Results and
@@ -72,7 +71,8 @@ class TProgram {
   static TInstruction OperatorStep(const TNorvexNode& Node, bool LateLeft);
   bool Emit(const TNorvexNode& Tree, bool LateLeaves);
   TOutcome Interpret(TEvaluator& Evaluator, extended& Value) const;
-  TOutcome AfterMachineStop(TEvaluator& Evaluator, std::uint32_t Stop, extended* Operands) const;
+  TOutcome AfterMachineStop(TEvaluator& Evaluator, std::uint32_t Stop,
+                            TMachineCode::TFrame& Frame) const;
 
   std::vector<TInstruction> FCode;
   bool FCallsBack = false;
