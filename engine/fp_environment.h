@@ -24,21 +24,24 @@ struct TWords {
   std::uint32_t Sse;
 };
 
+// Each word read on its own: stored side by side and read back as one, the load would wait for
+// both stores to reach memory.
 inline TWords ReadWords() {
-  TWords Words;
-  asm volatile("fnstcw %0" : "=m"(Words.X87Control));
-  asm volatile("fnstsw %0" : "=am"(Words.X87Status));
-  asm volatile("stmxcsr %0" : "=m"(Words.Sse));
-  return Words;
+  std::uint16_t X87Control, X87Status;
+  std::uint32_t Sse;
+  asm volatile("fnstcw %0" : "=m"(X87Control));
+  asm volatile("fnstsw %0" : "=a"(X87Status));
+  asm volatile("stmxcsr %0" : "=m"(Sse));
+  return {X87Control, X87Status, Sse};
 }
 
-// The x87 control word, its flags and MXCSR but for the quiet flags, side by side, compared with
-// the engine's own in one step.
+// The x87 control word, its flags and MXCSR but for the quiet flags, each set against the engine's
+// own and the differences tested at once.
 inline bool IsTheEngines(const TWords& Words) {
-  constexpr std::uint64_t kEngines = kX87Control | static_cast<std::uint64_t>(kSseControl) << 32;
-  return (Words.X87Control |
-          static_cast<std::uint64_t>(Words.X87Status & kX87Flags & ~kQuietFlags) << 16 |
-          static_cast<std::uint64_t>(Words.Sse & ~kQuietFlags) << 32) == kEngines;
+  const std::uint32_t Differences = (Words.X87Control ^ kX87Control) |
+                                    (Words.X87Status & kX87Flags & ~kQuietFlags) |
+                                    ((Words.Sse & ~kQuietFlags) ^ kSseControl);
+  return Differences == 0;
 }
 
 // The engine's own environment for the life of the guard. In the common case the caller's is the
