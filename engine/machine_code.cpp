@@ -12,6 +12,7 @@
 #include <list>
 #include <utility>
 
+#include "code_memory.h"
 #include "in_place_operators.h"
 #include "program.h"
 
@@ -93,10 +94,11 @@ bool ComputedByInstruction(const TInstruction& Step) {
 
 }  // namespace
 
-class TMachineEmitter : public Xbyak::CodeGenerator {
+// The memory comes first, so that the generator writes into it and is gone before it.
+class TMachineEmitter : private TCodeMemory, public Xbyak::CodeGenerator {
  public:
   TMachineEmitter(std::size_t Size, const std::vector<TInstruction>& Code)
-      : Xbyak::CodeGenerator(Size, Xbyak::DontSetProtectRWE), FCode(Code) {
+      : TCodeMemory(Size), Xbyak::CodeGenerator(Size, Address()), FCode(Code) {
     FNumbers.reserve(2 * Code.size());  // for both functions; their addresses are in the code
   }
 
