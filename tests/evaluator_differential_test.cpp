@@ -12,6 +12,7 @@
 #include "norvex.h"
 #include "support/evaluators.h"
 #include "support/random_terms.h"
+#include "support/term_outcome.h"
 
 namespace norvex {
 namespace {
@@ -118,10 +119,7 @@ TEST(EvaluatorDifferentialTest, QuickEvaluationAgreesWithNodeByNodeEvaluation) {
       ASSERT_EQ(Actual.Failed, Expected.Failed);
       ASSERT_EQ(RandomSeed(), SeedAfterReference);
       if (Expected.Failed) {
-        ASSERT_EQ(Actual.Code, Expected.Code);
-        ASSERT_EQ(Actual.Pos, Expected.Pos);
-        ASSERT_EQ(Actual.Len, Expected.Len);
-        ASSERT_EQ(Actual.Msg, Expected.Msg);
+        testing::ExpectSameError(Expected, Actual);
       } else {
         ASSERT_TRUE(Actual.Value == Expected.Value ||
                     (Actual.Value != Actual.Value && Expected.Value != Expected.Value));

@@ -12,6 +12,7 @@
 #include "support/literal_parser.h"
 #include "support/long_names.h"
 #include "support/random_terms.h"
+#include "support/term_outcome.h"
 
 namespace norvex {
 namespace {
@@ -79,10 +80,7 @@ void ExpectSameOutcome(TNorvex& Engine, const std::string& Term) {
   const TResult Actual = Outcome([&] { return Engine.Parse(Term); });
   ASSERT_EQ(Actual.Failed, Expected.Failed);
   if (Expected.Failed) {
-    ASSERT_EQ(Actual.Code, Expected.Code);
-    ASSERT_EQ(Actual.Pos, Expected.Pos);
-    ASSERT_EQ(Actual.Len, Expected.Len);
-    ASSERT_EQ(Actual.Msg, Expected.Msg);
+    testing::ExpectSameError(Expected, Actual);
   } else {
     ExpectSameTree(Expected.Tree, Actual.Tree);
   }

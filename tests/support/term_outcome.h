@@ -1,6 +1,8 @@
 // Runs a term through Parse and Evaluate and keeps what came out, value or error.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <ostream>
 #include <string>
 
@@ -33,6 +35,15 @@ inline TOutcome Calculate(TNorvex& Engine, const std::string& Term) {
     Engine.FreeTree(Tree);
     return FailureOf(Error);
   }
+}
+
+// The same error in two outcomes, of whatever kind: its code, position, length and message.
+template <typename TExpected, typename TActual>
+void ExpectSameError(const TExpected& Expected, const TActual& Actual) {
+  EXPECT_EQ(Actual.Code, Expected.Code);
+  EXPECT_EQ(Actual.Pos, Expected.Pos);
+  EXPECT_EQ(Actual.Len, Expected.Len);
+  EXPECT_EQ(Actual.Msg, Expected.Msg);
 }
 
 inline std::ostream& operator<<(std::ostream& Out, const TOutcome& Outcome) {
