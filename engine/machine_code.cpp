@@ -234,13 +234,19 @@ class TMachineEmitter : private TCodeMemory, public Xbyak::CodeGenerator {
     }
   }
 
-  // Sets MayHide when st(Index) is not finite.
-  void MarkNotFinite(int Index = 0) {
+  // Infinity against the magnitude of st(Index), the stack left as it was: equal or unordered
+  // (ZF set, "be") when that value is not finite, unordered (PF set) when it is a NaN.
+  void CompareWithInfinity(int Index = 0) {
     fld(Xbyak::Fpu(Index));
     fabs();
     LoadInfinity();
     fucomip(st0, st1);
     fstp(st0);
+  }
+
+  // Sets MayHide when st(Index) is not finite.
+  void MarkNotFinite(int Index = 0) {
+    CompareWithInfinity(Index);
     setbe(al);
     or_(byte[rbx + offsetof(TFrame, MayHide)], al);
   }
@@ -255,11 +261,7 @@ class TMachineEmitter : private TCodeMemory, public Xbyak::CodeGenerator {
   // the code, where the operator's fault is found; a NaN goes through.
   void EmitRounding(std::uint8_t Op, std::uint32_t Index, bool LeftOnStack) {
     Xbyak::Label Finite, Done;
-    fld(st0);
-    fabs();
-    LoadInfinity();
-    fucomip(st0, st1);
-    fstp(st0);
+    CompareWithInfinity();
     jp(Finite);
     je(Stub(Index, LeftOnStack ? 2 : 1, FDepth - (LeftOnStack ? 2 : 1)).Label, T_NEAR);
     L(Finite);
@@ -380,23 +382,17 @@ class TMachineEmitter : private TCodeMemory, public Xbyak::CodeGenerator {
       }
       return true;
     }
-    if (LeftOnStack) {  // left in st1, right in st0
-      switch (Op) {
-        case kPlus: faddp(st1); break;
-        case kMinus: fsubp(st1); break;
-        case kTimes: fmulp(st1); break;
-        default: fdivp(st1); break;
-      }
-      --FDepth;
-      return true;
+    // Left in st1 and right in st0, or a left leaf loaded late on top of the right operand, where
+    // the subtraction and the division take their reversed forms.
+    if (!LeftOnStack) {
+      if (!Push()) return false;
+      LoadLeaf(Step);
     }
-    if (!Push()) return false;  // left in st0, right in st1
-    LoadLeaf(Step);
     switch (Op) {
       case kPlus: faddp(st1); break;
-      case kMinus: fsubrp(st1); break;
+      case kMinus: LeftOnStack ? fsubp(st1) : fsubrp(st1); break;
       case kTimes: fmulp(st1); break;
-      default: fdivrp(st1); break;
+      default: LeftOnStack ? fdivp(st1) : fdivrp(st1); break;
     }
     --FDepth;
     return true;
@@ -442,11 +438,7 @@ class TMachineEmitter : private TCodeMemory, public Xbyak::CodeGenerator {
       jmp(Read, T_NEAR);
     } else {
       FDepth -= 2;
-      fld(st0);
-      fabs();
-      LoadInfinity();
-      fucomip(st0, st1);
-      fstp(st0);
+      CompareWithInfinity();
       jbe(Read, T_NEAR);  // not finite
     }
     mov(al, byte[rbx + offsetof(TFrame, MayHide)]);
