@@ -311,13 +311,20 @@ demo::TPlotGeometry Tfmain::CurrentGeometry() const {
 
 void Tfmain::pbfunctionPaint(QPainter& Painter) {
   const demo::TPlotGeometry Geometry = CurrentGeometry();
-  demo::TCanvas Canvas(Painter, pbfunction->rect(),
-                       pbfunction->palette().color(QPalette::WindowText));
-  Canvas.SetBrushColor(Qt::white);
-  Canvas.FillRect(QRect(0, 0, Geometry.W, Geometry.H));
-  Canvas.SetPenColor(Qt::black);
-  DrawAxes(Canvas, Geometry);
+  const QColor TextColor = pbfunction->palette().color(QPalette::WindowText);
+  // The white box, the axes and their labels change with the range, the size and the text colour
+  // only; drawn anew, their texts cost more than the graph of many a function.
+  const std::uint64_t BackdropKey =
+      std::uint64_t{static_cast<std::uint32_t>(FRange)} << 32 | TextColor.rgba();
+  FBackdrop.Paint(Painter, pbfunction->size(), BackdropKey, [&](QPainter& BackdropPainter) {
+    demo::TCanvas Canvas(BackdropPainter, pbfunction->rect(), TextColor);
+    Canvas.SetBrushColor(Qt::white);
+    Canvas.FillRect(QRect(0, 0, Geometry.W, Geometry.H));
+    Canvas.SetPenColor(Qt::black);
+    DrawAxes(Canvas, Geometry);
+  });
   if (!PlotTree) return;
+  demo::TCanvas Canvas(Painter, pbfunction->rect(), TextColor);
   Canvas.SetPenColor(Qt::blue);
   DrawGraph(Canvas, Geometry);
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "backdrop.h"
 #include "norvex.h"
 
 class QFrame;
@@ -64,7 +65,8 @@ class Tfmain : public QWidget {
   void DrawAxes(demo::TCanvas& Canvas, const demo::TPlotGeometry& Geometry);
   void DrawGraph(demo::TCanvas& Canvas, const demo::TPlotGeometry& Geometry);
 
-  std::int32_t FRange = 0;  // units from the centre of the plot to each edge, at least 1
+  std::int32_t FRange = 0;    // units from the centre of the plot to each edge, at least 1
+  demo::TBackdrop FBackdrop;  // what the plot is drawn on
 };
 
 extern Tfmain* fmain;
