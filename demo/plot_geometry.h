@@ -48,14 +48,18 @@ inline std::int64_t WholeToInt64(norvex::extended Whole) {
   return Integer;
 }
 
-// Truncated toward zero; nothing for a NaN, an infinity or a value beyond the 64-bit range. Inline,
-// as a paint calls it twice for every sample. The value is rounded to a whole number in the
-// current mode and moved one toward zero where that went away from it, as a plain conversion
-// would switch the rounding mode twice.
-inline std::optional<std::int64_t> TruncateToPixel(norvex::extended Value) {
-  // Quiet comparisons: false for a NaN, and no invalid-operation flag raised by one.
-  if (!std::isgreaterequal(Value, kLowestInt64) || !std::isless(Value, kAboveInt64))
-    return std::nullopt;
+// Toward zero in one instruction (fisttp, SSE3), without touching the rounding mode. Value lies in
+// the 64-bit range.
+inline std::int64_t TruncateInOneInstruction(norvex::extended Value) {
+  std::int64_t Integer;
+  asm("fisttpll %0" : "=m"(Integer) : "t"(Value) : "st");
+  return Integer;
+}
+
+// Toward zero on processors without SSE3. Value lies in the 64-bit range. It is rounded to a whole
+// number in the current mode and moved one toward zero where that went away from it, as a plain
+// conversion would switch the rounding mode twice.
+inline std::int64_t TruncateByRounding(norvex::extended Value) {
   const norvex::extended Whole = std::rint(Value);
   // Without branches: which way the rounding went depends on the sample and can't be foreseen.
   const int Down = std::isgreater(Whole, Value) & std::isgreater(Value, 0);
@@ -63,6 +67,21 @@ inline std::optional<std::int64_t> TruncateToPixel(norvex::extended Value) {
   // Far off, 2^63 - 0.5 rounds to 2^63, beyond 64 bits, so the step back comes first there.
   if (!std::isless(std::fabs(Value), 0x1p62L)) return WholeToInt64(Whole - (Down - Up));
   return WholeToInt64(Whole) - Down + Up;
+}
+
+// Every x86-64 processor since 2005 has SSE3; asked once, as a paint truncates twice a sample.
+inline const bool kCanTruncateInOneInstruction = [] {
+  __builtin_cpu_init();  // may run before the constructor that prepares the answer
+  return __builtin_cpu_supports("sse3") != 0;
+}();
+
+// Truncated toward zero; nothing for a NaN, an infinity or a value beyond the 64-bit range. Inline,
+// as a paint calls it twice for every sample.
+inline std::optional<std::int64_t> TruncateToPixel(norvex::extended Value) {
+  // Quiet comparisons: false for a NaN, and no invalid-operation flag raised by one.
+  if (!std::isgreaterequal(Value, kLowestInt64) || !std::isless(Value, kAboveInt64))
+    return std::nullopt;
+  return kCanTruncateInOneInstruction ? TruncateInOneInstruction(Value) : TruncateByRounding(Value);
 }
 
 // The pixel of the point (X, Y) of the function; nothing when either coordinate can't be one.

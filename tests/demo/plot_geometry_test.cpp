@@ -101,6 +101,12 @@ TEST(TruncateToPixelTest, TowardZeroWithinTheSixtyFourBitRange) {
     EXPECT_EQ(TruncateToPixel(Case.Value), Case.Expected);
     // The plot's engine would take a flag left behind for a fault of its next sample.
     EXPECT_EQ(std::fetestexcept(FE_INVALID), 0);
+    if (!Case.Expected) continue;
+    // The form this processor doesn't take must give the same.
+    EXPECT_EQ(TruncateByRounding(Case.Value), *Case.Expected);
+    if (kCanTruncateInOneInstruction) {
+      EXPECT_EQ(TruncateInOneInstruction(Case.Value), *Case.Expected);
+    }
   }
 }
 
