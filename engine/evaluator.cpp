@@ -335,10 +335,16 @@ bool TNorvex::TryEvaluate(TNorvexNode* Tree, extended& Value) {
     Value = 0;
     return true;
   }
-  const fpenv::TGuard Environment;
-  TProgram* Program = FPrograms->For(Tree);
+  // Machine code that calls nothing runs before the SSE environment is read, which it has no use
+  // for; everything else may compute in SSE, and covers it first.
+  fpenv::TGuard Environment(fpenv::TGuard::kSseWhenCovered);
+  TProgram* Program = FPrograms->Compiled(Tree);
+  if (!Program || !Program->InX87Alone()) {
+    Environment.CoverSse();
+    Program = FPrograms->For(Tree);
+  }
   if (Program && Program->IsMachineCode()) {
-    const TProgram::TOutcome Ran = Program->RunMachine(*FEvaluator, Value);
+    const TProgram::TOutcome Ran = Program->RunMachine(*FEvaluator, Value, Environment);
     if (Ran != TProgram::TOutcome::Unsure) return Ran == TProgram::TOutcome::Done;
     faults::Clear();
     Program = nullptr;  // node by node decides

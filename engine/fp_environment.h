@@ -17,32 +17,35 @@ inline constexpr std::uint16_t kX87Flags = 0x00FF;
 // Inexact, underflow and denormal operand: no faults, raised by the engine's arithmetic as by any.
 inline constexpr std::uint32_t kQuietFlags = 0x0032;
 
-// The words that make up an environment.
-struct TWords {
-  std::uint16_t X87Control;
-  std::uint16_t X87Status;
-  std::uint32_t Sse;
+// The x87 words that make up an environment; MXCSR is read on its own.
+struct TX87Words {
+  std::uint16_t Control;
+  std::uint16_t Status;
 };
 
 // Each word read on its own: stored side by side and read back as one, the load would wait for
 // both stores to reach memory.
-inline TWords ReadWords() {
-  std::uint16_t X87Control, X87Status;
-  std::uint32_t Sse;
-  asm volatile("fnstcw %0" : "=m"(X87Control));
-  asm volatile("fnstsw %0" : "=a"(X87Status));
-  asm volatile("stmxcsr %0" : "=m"(Sse));
-  return {X87Control, X87Status, Sse};
+inline TX87Words ReadX87Words() {
+  std::uint16_t Control, Status;
+  asm volatile("fnstcw %0" : "=m"(Control));
+  asm volatile("fnstsw %0" : "=a"(Status));
+  return {Control, Status};
 }
 
-// The x87 control word, its flags and MXCSR but for the quiet flags, each set against the engine's
-// own and the differences tested at once.
-inline bool IsTheEngines(const TWords& Words) {
-  const std::uint32_t Differences = (Words.X87Control ^ kX87Control) |
-                                    (Words.X87Status & kX87Flags & ~kQuietFlags) |
-                                    ((Words.Sse & ~kQuietFlags) ^ kSseControl);
-  return Differences == 0;
+inline std::uint32_t ReadSse() {
+  std::uint32_t Sse;
+  asm volatile("stmxcsr %0" : "=m"(Sse));
+  return Sse;
 }
+
+// The x87 control word and its flags but for the quiet ones, set against the engine's own and the
+// differences tested at once.
+inline bool IsTheEngines(const TX87Words& Words) {
+  return ((Words.Control ^ kX87Control) | (Words.Status & kX87Flags & ~kQuietFlags)) == 0;
+}
+
+// MXCSR but for the quiet flags.
+inline bool IsTheEngines(std::uint32_t Sse) { return ((Sse & ~kQuietFlags) ^ kSseControl) == 0; }
 
 // The engine's own environment for the life of the guard. In the common case the caller's is the
 // engine's already, and nothing needs doing: the engine clears the fault flags of every fault it
@@ -50,35 +53,55 @@ inline bool IsTheEngines(const TWords& Words) {
 // back at the end, flags bit for bit.
 class TGuard {
  public:
-  TGuard() : FCallers(ReadWords()), FForeign(!IsTheEngines(FCallers)) {
-    if (FForeign) TakeOver();
+  // Whether the SSE unit is taken at once or only at CoverSse: reading MXCSR costs a third of an
+  // evaluation of x+1 here, and code that computes in x87 alone has no use for it.
+  enum TSse : bool { kSseAtOnce, kSseWhenCovered };
+
+  explicit TGuard(TSse Sse = kSseAtOnce)
+      : FCallersX87(ReadX87Words()), FForeignX87(!IsTheEngines(FCallersX87)) {
+    // Foreign x87 words are rare: both units are taken at once then.
+    if (FForeignX87 || Sse == kSseAtOnce) CoverSse();
+    if (FForeignX87) TakeOverX87();
   }
+  // A caller with settings of its own gets the flags of both units back as it had them.
   ~TGuard() {
-    if (FForeign) HandBack();
+    if (FForeignX87 || FForeignSse) HandBackX87();
+    if (FForeignSse) SetSse(FCallersSse);
   }
   TGuard(const TGuard&) = delete;
   TGuard& operator=(const TGuard&) = delete;
 
+  // The engine's SSE environment from here on, before anything that may compute in SSE: the C
+  // library, an application's callbacks, the engine's own C++.
+  void CoverSse() {
+    if (FSseCovered) return;
+    FSseCovered = true;
+    FCallersSse = ReadSse();
+    FForeignSse = !IsTheEngines(FCallersSse);
+    if (FForeignSse) SetSse(kSseControl);
+  }
+
  private:
-  static void TakeOver() {
-    asm volatile("fnclex\n\tfldcw %0\n\tldmxcsr %1"
-                 :
-                 : "m"(kX87Control), "m"(kSseControl)
-                 : "memory");
+  static void TakeOverX87() { asm volatile("fnclex\n\tfldcw %0" : : "m"(kX87Control) : "memory"); }
+  static void SetSse(const std::uint32_t& Sse) {
+    asm volatile("ldmxcsr %0" : : "m"(Sse) : "memory");
   }
 
   // The x87 flags can only be written whole, with the rest of the unit's environment: the
   // caller's words go over the register stack as it is now.
-  void HandBack() const {
+  void HandBackX87() const {
     std::fenv_t Now;
     asm volatile("fnstenv %0" : "=m"(Now));
-    Now.__control_word = FCallers.X87Control;
-    Now.__status_word = (Now.__status_word & ~kX87Flags) | (FCallers.X87Status & kX87Flags);
-    asm volatile("fldenv %0\n\tldmxcsr %1" : : "m"(Now), "m"(FCallers.Sse) : "memory");
+    Now.__control_word = FCallersX87.Control;
+    Now.__status_word = (Now.__status_word & ~kX87Flags) | (FCallersX87.Status & kX87Flags);
+    asm volatile("fldenv %0" : : "m"(Now) : "memory");
   }
 
-  TWords FCallers;
-  bool FForeign;
+  TX87Words FCallersX87;
+  bool FForeignX87;
+  bool FSseCovered = false;
+  bool FForeignSse = false;
+  std::uint32_t FCallersSse = kSseControl;
 };
 
 }  // namespace norvex::fpenv

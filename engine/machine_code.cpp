@@ -559,6 +559,9 @@ std::unique_ptr<TMachineCode> TMachineCode::Translate(const std::vector<TInstruc
     Machine->FSingle = Emitter->Entry;
     Machine->FEmitter = std::move(Emitter);
     Machine->FCode = &Code;
+    Machine->FCallsOut = std::any_of(Code.begin(), Code.end(), [](const TInstruction& Step) {
+      return Step.Kind != TInstruction::kPush && !ComputedByInstruction(Step);
+    });
     return Machine;
   } catch (const std::exception&) {  // no executable memory, or the code did not fit
     return nullptr;

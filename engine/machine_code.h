@@ -56,6 +56,8 @@ class TMachineCode {
   // value of the last point that succeeded.
   std::size_t RunMany(TNorvexConstant& Variable, const extended* Values, extended* Results,
                       std::uint8_t* Codes, std::size_t From, std::size_t Count);
+  // Whether the code calls a function: without, it computes in x87 alone and nothing in SSE.
+  bool CallsOut() const { return FCallsOut; }
 
  private:
   TMachineCode() = default;
@@ -63,6 +65,7 @@ class TMachineCode {
 
   const std::vector<TInstruction>* FCode = nullptr;  // the program's, which owns this code
   TEntry FSingle = nullptr;
+  bool FCallsOut = true;
   std::unique_ptr<TMachineEmitter> FEmitter;
   // The loop over many points, for the variable it was made for.
   const extended* FManyVariable = nullptr;

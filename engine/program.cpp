@@ -89,7 +89,8 @@ std::unique_ptr<TProgram> TProgram::Compile(const TNorvexNode& Tree, bool Machin
 TProgram::~TProgram() = default;
 
 TProgram::TOutcome TProgram::Run(TEvaluator& Evaluator, extended& Value) {
-  return FMachine ? RunMachine(Evaluator, Value) : Interpret(Evaluator, Value);
+  // Called under an environment covered whole.
+  return FMachine ? RunMachineCode(Evaluator, Value, [] {}) : Interpret(Evaluator, Value);
 }
 
 std::size_t TProgram::RunMany(TNorvexConstant& Variable, const extended* Values, extended* Results,

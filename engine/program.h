@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "evaluator.h"
+#include "fp_environment.h"
 #include "machine_code.h"
 #include "norvex.h"
 
@@ -47,11 +48,10 @@ class TProgram {
   ~TProgram();
 
   TOutcome Run(TEvaluator& Evaluator, extended& Value);
-  // Machine code only, which calls no callback and so needs no nesting of its own.
-  TOutcome RunMachine(TEvaluator& Evaluator, extended& Value) const {
-    TMachineCode::TFrame Frame;
-    const std::uint32_t Stop = FMachine->Run(Frame, Value);
-    return Stop == TMachineCode::kDone ? TOutcome::Done : AfterMachineStop(Evaluator, Stop, Frame);
+  // Machine code only, which calls no callback and so needs no nesting of its own. What looks
+  // into a stop may compute in SSE: the SSE environment is covered first.
+  TOutcome RunMachine(TEvaluator& Evaluator, extended& Value, fpenv::TGuard& Environment) const {
+    return RunMachineCode(Evaluator, Value, [&Environment] { Environment.CoverSse(); });
   }
   // Machine code only: gives Variable each of Values from index From on and evaluates, until a
   // point does not succeed; returns its index, Count when every point succeeded. Results and
@@ -62,6 +62,8 @@ class TProgram {
   // Whether a callback that may reenter the engine runs in it.
   bool CallsBack() const { return FCallsBack; }
   bool IsMachineCode() const { return FMachine != nullptr; }
+  // Machine code that calls nothing, and so computes nothing in SSE until it stops.
+  bool InX87Alone() const { return FMachine && !FMachine->CallsOut(); }
 
   // Runs of this program under way; while there are any, it is not destroyed.
   int Pins = 0;
@@ -71,6 +73,15 @@ class TProgram {
   static TInstruction OperatorStep(const TNorvexNode& Node, bool LateLeft);
   bool Emit(const TNorvexNode& Tree, bool LateLeaves);
   TOutcome Interpret(TEvaluator& Evaluator, extended& Value) const;
+  // BeforeStop runs before a stop is looked into.
+  template <typename TBeforeStop>
+  TOutcome RunMachineCode(TEvaluator& Evaluator, extended& Value, TBeforeStop&& BeforeStop) const {
+    TMachineCode::TFrame Frame;
+    const std::uint32_t Stop = FMachine->Run(Frame, Value);
+    if (Stop == TMachineCode::kDone) return TOutcome::Done;
+    BeforeStop();
+    return AfterMachineStop(Evaluator, Stop, Frame);
+  }
   TOutcome AfterMachineStop(TEvaluator& Evaluator, std::uint32_t Stop,
                             TMachineCode::TFrame& Frame) const;
 
@@ -96,6 +107,12 @@ class TPrograms {
     for (TSlot& Slot : FSlots)
       if (Slot.Tree == Tree) return Slot.Program ? Slot.Program.get() : Count(Slot, Evaluations);
     return Admit(Tree, Evaluations);
+  }
+  // Tree's program when it has one already; nothing counted, nothing compiled.
+  TProgram* Compiled(const TNorvexNode* Tree) const {
+    for (const TSlot& Slot : FSlots)
+      if (Slot.Tree == Tree) return Slot.Program.get();
+    return nullptr;
   }
   // A node is freed: a program of a tree rooted there goes.
   void Forget(const TNorvexNode* Node) {

@@ -186,6 +186,13 @@ void SetX87Precision(std::uint16_t PrecisionBits) {
   asm volatile("fldcw %0" : : "m"(Control));
 }
 
+void ChangeMxcsr(std::uint32_t Set, std::uint32_t Cleared) {
+  std::uint32_t Mxcsr;
+  asm volatile("stmxcsr %0" : "=m"(Mxcsr));
+  Mxcsr = (Mxcsr | Set) & ~Cleared;
+  asm volatile("ldmxcsr %0" : : "m"(Mxcsr));
+}
+
 struct TSetting {
   const char* Name;
   std::function<void()> Apply;
@@ -209,13 +216,9 @@ const TSetting kSettings[] = {
        std::feraiseexcept(FE_INEXACT | FE_OVERFLOW);
        feenableexcept(FE_DIVBYZERO);
      }},
-    {"flush to zero and denormals as zero",
-     [] {
-       std::uint32_t Mxcsr;
-       asm volatile("stmxcsr %0" : "=m"(Mxcsr));
-       Mxcsr |= 0x8040;
-       asm volatile("ldmxcsr %0" : : "m"(Mxcsr));
-     }},
+    {"flush to zero and denormals as zero", [] { ChangeMxcsr(0x8040, 0); }},
+    // Unmasked: invalid operation, division by zero, overflow.
+    {"SSE traps alone", [] { ChangeMxcsr(0, 0x0080 | 0x0200 | 0x0400); }},
 };
 
 const std::vector<std::string> kTerms = {
@@ -226,6 +229,7 @@ const std::vector<std::string> kTerms = {
     "99999999999999999999 mod 7",
     "1 div 0",
     "1/0",
+    "sqrt (0-2)",
     "sin 1000000",
     "cos 12345.678",
     "1/3 + 2/3",
@@ -238,11 +242,9 @@ const std::vector<std::string> kTerms = {
     "1" + std::string(5000, '0'),  // beyond the range
 };
 
-TOutcome Outcome(TNorvex& Engine, const std::string& Term, bool Throwing) {
-  TNorvexNode* Tree = nullptr;
+TOutcome Evaluated(TNorvex& Engine, TNorvexNode* Tree, bool Throwing) {
   TOutcome Result;
   try {
-    Tree = Engine.Parse(Term);
     if (Throwing) {
       Result.Value = Engine.Evaluate(Tree);
     } else if (!Engine.TryEvaluate(Tree, Result.Value)) {
@@ -252,8 +254,56 @@ TOutcome Outcome(TNorvex& Engine, const std::string& Term, bool Throwing) {
   } catch (const ENorvexException& Error) {
     Result = FailureOf(Error);
   }
+  return Result;
+}
+
+TOutcome Outcome(TNorvex& Engine, const std::string& Term, bool Throwing) {
+  TNorvexNode* Tree = nullptr;
+  TOutcome Result;
+  try {
+    Tree = Engine.Parse(Term);
+    Result = Evaluated(Engine, Tree, Throwing);
+  } catch (const ENorvexException& Error) {
+    Result = FailureOf(Error);
+  }
   Engine.FreeTree(Tree);
   return Result;
+}
+
+// The control words as they were, every flag raised before still raised, and no fault flag
+// (invalid, division by zero, overflow) added: inexact, underflow and denormal operand may be.
+void ExpectHandedBack(const TEnvironment& Before, const TEnvironment& After) {
+  constexpr std::uint32_t kQuiet = FE_INEXACT | FE_UNDERFLOW | 0x02;
+  EXPECT_EQ(After.X87Control, Before.X87Control);
+  EXPECT_EQ(After.X87Flags & ~kQuiet, Before.X87Flags & ~kQuiet);
+  EXPECT_EQ(After.X87Flags & Before.X87Flags, Before.X87Flags);
+  EXPECT_EQ(After.Mxcsr & ~kQuiet, Before.Mxcsr & ~kQuiet);
+  EXPECT_EQ(After.Mxcsr & Before.Mxcsr, Before.Mxcsr);
+}
+
+enum class THandBack { Exactly, QuietFlagsAdded };
+
+// Under every setting, Evaluate gives what it gives in the default environment, and the setting
+// is as it was afterwards, or with quiet flags added where HandBack allows them.
+void ExpectTheDefaultUnderEverySetting(const std::function<TOutcome()>& Evaluate,
+                                       THandBack HandBack = THandBack::Exactly) {
+  SetRandomSeed(7);
+  const TOutcome Expected = Evaluate();
+  for (const TSetting& Setting : kSettings) {
+    SCOPED_TRACE(Setting.Name);
+    std::fesetenv(FE_DFL_ENV);
+    Setting.Apply();
+    const TEnvironment Before = Environment();
+    SetRandomSeed(7);
+    const TOutcome Actual = Evaluate();
+    const TEnvironment After = Environment();
+    std::fesetenv(FE_DFL_ENV);
+    if (HandBack == THandBack::Exactly) {
+      EXPECT_EQ(After, Before);
+    }
+    ExpectHandedBack(Before, After);
+    ExpectSameOutcome(Actual, Expected);
+  }
 }
 
 class ApplicationEnvironment : public ::testing::Test {
@@ -270,21 +320,29 @@ TEST_F(ApplicationEnvironment, GivesTheDefaultResultsAndHandsTheSettingsBack) {
   for (const std::string& Term : kTerms) {
     for (const bool Throwing : {false, true}) {
       SCOPED_TRACE(Term.substr(0, 40) + (Throwing ? " by Evaluate" : " by TryEvaluate"));
-      SetRandomSeed(7);
-      const TOutcome Expected = Outcome(Engine, Term, Throwing);
-      for (const TSetting& Setting : kSettings) {
-        SCOPED_TRACE(Setting.Name);
-        std::fesetenv(FE_DFL_ENV);
-        Setting.Apply();
-        const TEnvironment Before = Environment();
-        SetRandomSeed(7);
-        const TOutcome Actual = Outcome(Engine, Term, Throwing);
-        const TEnvironment After = Environment();
-        std::fesetenv(FE_DFL_ENV);
-        EXPECT_EQ(After, Before);
-        ExpectSameOutcome(Actual, Expected);
-      }
+      ExpectTheDefaultUnderEverySetting([&] { return Outcome(Engine, Term, Throwing); });
     }
+  }
+}
+
+// A tree evaluated again runs compiled: as machine code, which takes the SSE unit only when it
+// calls a function or stops, or as the interpreted program. Machine code that computes in x87
+// alone leaves its quiet x87 flags also where the caller set SSE alone.
+TEST_F(ApplicationEnvironment, ATreeEvaluatedAgainGivesTheDefaultResultsAndHandsTheSettingsBack) {
+  Engine.SetCompileAfter(1);
+  for (const std::string& Term : kTerms) {
+    TNorvexNode* Tree = nullptr;
+    try {
+      Tree = Engine.Parse(Term);
+    } catch (const ENorvexException&) {
+      continue;  // no tree to evaluate again
+    }
+    for (const bool Throwing : {false, true}) {
+      SCOPED_TRACE(Term.substr(0, 40) + (Throwing ? " by Evaluate" : " by TryEvaluate"));
+      ExpectTheDefaultUnderEverySetting([&] { return Evaluated(Engine, Tree, Throwing); },
+                                        THandBack::QuietFlagsAdded);
+    }
+    Engine.FreeTree(Tree);
   }
 }
 
