@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace norvex::x87 {
 
@@ -329,6 +330,106 @@ TPair Log2AsPair(extended X) {
   return FastTwoSum(Whole.Head, Whole.Tail + ScaledTail);
 }
 
+// --- Arctangent ---------------------------------------------------------------------------------
+
+// arctan(k/64) for k from 4 to 64, a head rounded to nearest and the rest as a double, computed
+// outside this code.
+struct TArcTanPoint {
+  extended Head;
+  double Tail;
+};
+constexpr TArcTanPoint kArcTanOfSixtyFourths[] = {
+    {0xf.faaddb967ef4e37p-8L, -0xd.361b48fc747cabbp-74},
+    {0x9.facf873e2aceb59p-7L, -0xc.c75e881ee326413p-72},
+    {0xb.f70c13017887461p-7L, -0xd.953030f660f9313p-72},
+    {0xd.f1cf5f3783e1befp-7L, 0xe.3ca681661cbb3ddp-72},
+    {0xf.eadd4d5617b6e33p-7L, -0xd.da19d8305ddc422p-73},
+    {0x8.f0fd7d821b93726p-6L, -0x8.5914dacf8bea0ccp-71},
+    {0x9.eb77746331362c3p-6L, 0x8.ec33a4a06c1fd0bp-71},
+    {0xa.e4c08f1f6134efbp-6L, -0x9.5658021e7a42cd8p-71},
+    {0xb.dcbda5e72d81134p-6L, 0xf.6169f103938e90fp-71},
+    {0xc.d35474b643130e8p-6L, -0x9.fe184bcb722298bp-71},
+    {0xd.c86ba9493051023p-6L, -0x9.de5a3e34aad0fd8p-74},
+    {0xe.bbeaef902b9b38dp-6L, -0xd.cbab2e9a0850e31p-71},
+    {0xf.adbafc96406eb15p-6L, 0xd.b8f3debef442fcbp-71},
+    {0x8.4ee2cbec31b12c6p-5L, -0xd.c6379a3cd50b175p-71},
+    {0x8.c5fad185f8bc131p-5L, -0xd.6e2dd3901df59ccp-71},
+    {0x9.3c1b902bf7a2df1p-5L, 0xc.8b2480dfc288f49p-74},
+    {0x9.b13b9b83f5e5e6ap-5L, -0xe.9512d9cb614336p-71},
+    {0xa.25521b615784d45p-5L, 0x8.6f0ea931171b3c7p-70},
+    {0xa.9856cca8e6a4edbp-5L, -0xc.c901108104c2e7ep-70},
+    {0xb.0a420184e7f0cb2p-5L, -0x9.5c55c47bfebe07bp-70},
+    {0xb.7b0ca0f26f78474p-5L, -0xe.ab9bdba460376fap-70},
+    {0xb.eab025b1d9fbad4p-5L, -0xd.de8f536d97ddfb4p-70},
+    {0xc.59269ca50d92b6ep-5L, -0xb.d1722dc15ebae44p-70},
+    {0xc.c66aa2a6b58c33dp-5L, -0x9.b3b817ac49920f2p-71},
+    {0xd.327761e611fe5b6p-5L, 0x8.4f92bd2003ce26dp-70},
+    {0xd.9d488ed32e3635cp-5L, 0xc.3d8e5282018d175p-71},
+    {0xe.06da64a764f7c68p-5L, -0xe.73849a619cd1ff1p-71},
+    {0xe.6f29a19609a84bap-5L, 0xc.16ef9c394db8591p-70},
+    {0xe.d63382b0dda7b45p-5L, 0xd.fc88bd978751a07p-70},
+    {0xf.3bf5bf8bad1a21dp-5L, -0xb.08f9032f2a4180cp-70},
+    {0xf.a06e85aa0a0be5cp-5L, 0xc.da478fabb91d984p-70},
+    {0x8.01ce39e0d205c9ap-4L, -0xb.252727564d8f4d3p-69},
+    {0x8.32bf4a6d9867e2ap-4L, 0x9.6d41396c34a2b82p-69},
+    {0x8.630a2dada1ed066p-4L, -0xb.05ec4abfb0d720ap-70},
+    {0x8.92aecdfde9547b5p-4L, 0x9.4478fc472b4afb9p-72},
+    {0x8.c1ad445f3e09b8cp-4L, 0x8.73b0030c040b242p-69},
+    {0x8.f005d5ef7f59f9bp-4L, 0xb.906bc2ccb886e8fp-69},
+    {0x9.1db8f1664f350e2p-4L, 0x8.727ce08937010ffp-71},
+    {0x9.4ac72c9847186f6p-4L, 0xc.6279c9fbc5197c8p-71},
+    {0x9.7731420365e538cp-4L, -0xa.85803cc1ca2929bp-69},
+    {0x9.a2f80e671bdda2p-4L, 0x8.44df1c4409fe77ap-69},
+    {0x9.ce1c8e6a0b8cdbap-4L, -0x8.663b17e8b30ee3ap-72},
+    {0x9.f89fdc4f4b7a1edp-4L, -0xe.96db3761f1fc40cp-73},
+    {0xa.22832dbcadaae09p-4L, -0xd.a02c7ef390a1e34p-69},
+    {0xa.4bc7d1934f70924p-4L, 0xc.d43f9522bed64f7p-71},
+    {0xa.746f2ddb7602294p-4L, 0xc.f6facde5ae9c032p-69},
+    {0xa.9c7abdc4830f5c9p-4L, -0xd.d2af694830d9814p-69},
+    {0xa.c3ec0fb997dd6a2p-4L, -0xb.93b18b52a0ae218p-69},
+    {0xa.eac4c38b4d8c08p-4L, 0xa.392f179f290385p-71},
+    {0xb.110688aebdc6f6ap-4L, 0x8.7acaf1173ed4f6ap-69},
+    {0xb.36b31c91f043691p-4L, 0xb.20282e888c5f274p-69},
+    {0xb.5bcc49059ecc4bp-4L, -0xe.186231438df0551p-73},
+    {0xb.8053e2bc2319e74p-4L, -0xd.3496ab7bd6eef0bp-70},
+    {0xb.a44bc7dd470782fp-4L, 0xc.a9859621285c70cp-69},
+    {0xb.c7b5deae98af281p-4L, -0xa.fbb3fe45fc135cp-70},
+    {0xb.ea94144fd049aacp-4L, 0x8.21e2f3aa94173e8p-71},
+    {0xc.0ce85b8ac526641p-4L, -0xe.c453a7722da0bb6p-69},
+    {0xc.2eb4abb661628b6p-4L, -0x9.918037473c88c0ap-69},
+    {0xc.4ffaffabf8fbd55p-4L, -0xe.69785de86c3fbbdp-69},
+    {0xc.70bd54ce602ee14p-4L, -0xc.1558217b06a0e4p-71},
+    {0xc.90fdaa22168c235p-4L, -0xe.ce675d1fc8f8cbbp-70},
+};
+constexpr int kFirstSixtyFourth = 4;
+constexpr double kHalfPiTail = -0xe.ce675d1fc8f8cbbp-69;  // pi/2 - 2 kQuarterPi
+
+// The series of arctan r = r - r^3/3 + r^5/5 - ... from r^5 on, the 1/3 of r^3 apart: below
+// 1/16, the terms to r^19 take it below 2^-72 of r. These coefficients are doubles, which load
+// at once, and whose rounding stays far below an ulp of the result.
+constexpr double kArcTanSeries[] = {1 / 5.0,  -1 / 7.0,  1 / 9.0,  -1 / 11.0,
+                                    1 / 13.0, -1 / 15.0, 1 / 17.0, -1 / 19.0};
+// The same series from r^3 for |t| <= 1/128, where the terms to t^9 take it below 2^-73 of t.
+constexpr double kArcTanNearPoint[] = {-1 / 3.0, 1 / 5.0, -1 / 7.0, 1 / 9.0};
+
+// arctan R for R in [0, 1], as a head and a tail: below 1/16 from the series in R, above from
+// the nearest k/64, arctan R = arctan(k/64) + arctan t with t = (R - k/64) / (1 + R k/64).
+[[gnu::always_inline]] inline TPair ArcTanOfUnitInterval(extended R) {
+  if (R < 0x1p-4L) {
+    const extended Square = R * R;
+    return {R, R * Square * (Square * Polynomial(Square, kArcTanSeries) - kThird)};
+  }
+  const extended Shifted = R * 64 + kIntegerShifter;
+  const extended Point = (Shifted - kIntegerShifter) * 0x1p-6L;
+  std::uint64_t Significand;
+  std::memcpy(&Significand, &Shifted, sizeof Significand);
+  const TArcTanPoint& Nearest = kArcTanOfSixtyFourths[(Significand & 127) - kFirstSixtyFourth];
+  // R - Point is exact; the rounding of 1 + R Point is tiny against arctan(k/64), at least 1/16.
+  const extended T = (R - Point) / (1 + R * Point);
+  const extended Square = T * T;
+  return {Nearest.Head, Nearest.Tail + (T + T * Square * Polynomial(Square, kArcTanNearPoint))};
+}
+
 // --- Gamma --------------------------------------------------------------------------------------
 
 // ln Gamma(2 + t) = (1 - Euler's gamma) t + the sum over k from 2 of (-1)^k (zeta(k) - 1) t^k / k;
@@ -400,7 +501,24 @@ extended Tan(extended X) {
   return TanOfPair(Reduced.Angle);
 }
 
-extended ArcTan(extended X) { return Fpatan(X, 1); }
+// fpatan is a long microcoded instruction whose evaluations in a row can't overlap; a reduction
+// and two short series do, at about half its cost.
+extended ArcTan(extended X) {
+  const extended Magnitude = std::fabs(X);
+  // Infinity as a float: an 80-bit load of the largest finite value is slow.
+  if (!std::isless(Magnitude, std::numeric_limits<float>::infinity())) {
+    if (std::isnan(X)) return X + X;  // a signalling NaN raises invalid, as in the C library
+    return CopySign(2 * kQuarterPi, X);
+  }
+  // arctan a = pi/2 - arctan(1/a) above 1, where 1/a rounds to a share of an ulp of the result.
+  if (Magnitude > 1) {
+    const TPair Angle = ArcTanOfUnitInterval(1 / Magnitude);
+    const TPair Difference = FastTwoSum(2 * kQuarterPi, -Angle.Head);
+    return CopySign(Difference.Head + (Difference.Tail + (kHalfPiTail - Angle.Tail)), X);
+  }
+  const TPair Angle = ArcTanOfUnitInterval(Magnitude);
+  return CopySign(Angle.Head + Angle.Tail, X);
+}
 
 extended ArcTan2(extended Y, extended X) { return Fpatan(Y, X); }
 

@@ -1,6 +1,6 @@
 // Elementary functions from the processor's own transcendental instructions, behind argument
 // reductions accurate enough that the results stay within an ulp of the C library's long double
-// functions, at a fraction of their cost. Special values and the invalid-operation, division-by-
+// functions, at a fraction of their cost; the arctangent from a table and two short series. Special values and the invalid-operation, division-by-
 // zero and overflow flags are those of the C library (sinl, cosl, tanl, atanl, atan2l, expl, logl,
 // log2l); underflow and inexact flags may differ, as they are no faults.
 #pragma once
@@ -16,8 +16,8 @@ namespace norvex::x87 {
 inline constexpr extended kLn2 = 0xB.17217F7D1CF79ACp-4L;  // ln 2, rounded to nearest
 
 // A polynomial in X by Horner's rule, its constant term first.
-template <std::size_t N>
-extended Polynomial(extended X, const extended (&Coefficients)[N]) {
+template <typename TCoefficient, std::size_t N>
+extended Polynomial(extended X, const TCoefficient (&Coefficients)[N]) {
   extended Sum = Coefficients[N - 1];
   for (std::size_t I = N - 1; I-- > 0;) Sum = Sum * X + Coefficients[I];
   return Sum;
