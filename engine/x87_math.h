@@ -1,8 +1,9 @@
 // Elementary functions from the processor's own transcendental instructions, behind argument
 // reductions accurate enough that the results stay within an ulp of the C library's long double
-// functions, at a fraction of their cost; the arctangent from a table and two short series. Special values and the invalid-operation, division-by-
-// zero and overflow flags are those of the C library (sinl, cosl, tanl, atanl, atan2l, expl, logl,
-// log2l); underflow and inexact flags may differ, as they are no faults.
+// functions, at a fraction of their cost; the arctangent from a table and two short series.
+// Special values and the invalid-operation, division-by-zero and overflow flags are those of the
+// C library (sinl, cosl, tanl, atanl, atan2l, expl, logl, log2l); underflow and inexact flags may
+// differ, as they are no faults.
 #pragma once
 
 #include <cmath>
