@@ -335,8 +335,9 @@ bool TNorvex::TryEvaluate(TNorvexNode* Tree, extended& Value) {
     Value = 0;
     return true;
   }
-  // Machine code that calls nothing runs before the SSE environment is read, which it has no use
-  // for; everything else may compute in SSE, and covers it first.
+  // Machine code that calls nothing computes in x87 alone, and so does the quick form that looks
+  // into a stop of it: they run before the SSE environment is read, which they have no use for.
+  // Everything else may compute in SSE, and covers it first.
   fpenv::TGuard Environment(fpenv::TGuard::kSseWhenCovered);
   TProgram* Program = FPrograms->Compiled(Tree);
   if (!Program || !Program->InX87Alone()) {
@@ -344,11 +345,12 @@ bool TNorvex::TryEvaluate(TNorvexNode* Tree, extended& Value) {
     Program = FPrograms->For(Tree);
   }
   if (Program && Program->IsMachineCode()) {
-    const TProgram::TOutcome Ran = Program->RunMachine(*FEvaluator, Value, Environment);
+    const TProgram::TOutcome Ran = Program->RunMachine(*FEvaluator, Value);
     if (Ran != TProgram::TOutcome::Unsure) return Ran == TProgram::TOutcome::Done;
     faults::Clear();
     Program = nullptr;  // node by node decides
   }
+  Environment.CoverSse();
   return FEvaluator->Evaluate(Program, *Tree, Value);
 }
 

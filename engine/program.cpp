@@ -89,8 +89,7 @@ std::unique_ptr<TProgram> TProgram::Compile(const TNorvexNode& Tree, bool Machin
 TProgram::~TProgram() = default;
 
 TProgram::TOutcome TProgram::Run(TEvaluator& Evaluator, extended& Value) {
-  // Called under an environment covered whole.
-  return FMachine ? RunMachineCode(Evaluator, Value, [] {}) : Interpret(Evaluator, Value);
+  return FMachine ? RunMachine(Evaluator, Value) : Interpret(Evaluator, Value);
 }
 
 std::size_t TProgram::RunMany(TNorvexConstant& Variable, const extended* Values, extended* Results,

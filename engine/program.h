@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "evaluator.h"
-#include "fp_environment.h"
 #include "machine_code.h"
 #include "norvex.h"
 
@@ -48,10 +47,12 @@ class TProgram {
   ~TProgram();
 
   TOutcome Run(TEvaluator& Evaluator, extended& Value);
-  // Machine code only, which calls no callback and so needs no nesting of its own. What looks
-  // into a stop may compute in SSE: the SSE environment is covered first.
-  TOutcome RunMachine(TEvaluator& Evaluator, extended& Value, fpenv::TGuard& Environment) const {
-    return RunMachineCode(Evaluator, Value, [&Environment] { Environment.CoverSse(); });
+  // Machine code only, which calls no callback and so needs no nesting of its own. A stop at an
+  // operator computed by an instruction is looked into by its quick form, which computes in x87.
+  TOutcome RunMachine(TEvaluator& Evaluator, extended& Value) const {
+    TMachineCode::TFrame Frame;
+    const std::uint32_t Stop = FMachine->Run(Frame, Value);
+    return Stop == TMachineCode::kDone ? TOutcome::Done : AfterMachineStop(Evaluator, Stop, Frame);
   }
   // Machine code only: gives Variable each of Values from index From on and evaluates, until a
   // point does not succeed; returns its index, Count when every point succeeded. Results and
@@ -62,7 +63,8 @@ class TProgram {
   // Whether a callback that may reenter the engine runs in it.
   bool CallsBack() const { return FCallsBack; }
   bool IsMachineCode() const { return FMachine != nullptr; }
-  // Machine code that calls nothing, and so computes nothing in SSE until it stops.
+  // Machine code that calls nothing: it computes in x87 alone, as do the quick forms of its
+  // operators, which look into a stop.
   bool InX87Alone() const { return FMachine && !FMachine->CallsOut(); }
 
   // Runs of this program under way; while there are any, it is not destroyed.
@@ -73,15 +75,6 @@ class TProgram {
   static TInstruction OperatorStep(const TNorvexNode& Node, bool LateLeft);
   bool Emit(const TNorvexNode& Tree, bool LateLeaves);
   TOutcome Interpret(TEvaluator& Evaluator, extended& Value) const;
-  // BeforeStop runs before a stop is looked into.
-  template <typename TBeforeStop>
-  TOutcome RunMachineCode(TEvaluator& Evaluator, extended& Value, TBeforeStop&& BeforeStop) const {
-    TMachineCode::TFrame Frame;
-    const std::uint32_t Stop = FMachine->Run(Frame, Value);
-    if (Stop == TMachineCode::kDone) return TOutcome::Done;
-    BeforeStop();
-    return AfterMachineStop(Evaluator, Stop, Frame);
-  }
   TOutcome AfterMachineStop(TEvaluator& Evaluator, std::uint32_t Stop,
                             TMachineCode::TFrame& Frame) const;
 
