@@ -50,26 +50,30 @@ extended CallQuick(TFrame* Frame, TQuickFunc Quick, std::uint32_t Present) noexc
 }
 
 // An operator the evaluator computes in place, as it computes it, one function for each so that
-// its operands go from the frame straight into its body.
-template <in_place::TOpcode Op>
+// its operands go from the frame straight into its body. A right operand that is a leaf was copied
+// into the frame as bits (RightAsBits) and goes on as bits: an 80-bit store and load of it would
+// make the points of a loop wait for each other.
+template <in_place::TOpcode Op, bool RightAsBits>
 extended CallInPlace(TFrame* Frame, std::uint32_t Present) noexcept {
   TRejection Why;
   extended Result = 0;
   extended Left = Frame->Operands[0], Right = Frame->Operands[1];
   ThroughRegister(Left);
-  ThroughRegister(Right);
+  if constexpr (!RightAsBits) ThroughRegister(Right);
   Frame->Declined = !in_place::Compute<Op>(static_cast<TNorvexSides>(Present), Left, Right, Result,
                                            Why, Frame->MayHide, Frame->LibraryRan);
   return Result;
 }
 
 using TInPlaceCall = extended (*)(TFrame* Frame, std::uint32_t Present) noexcept;
-template <std::size_t... Below>
+template <bool RightAsBits, std::size_t... Below>
 constexpr std::array<TInPlaceCall, sizeof...(Below)> InPlaceCalls(std::index_sequence<Below...>) {
-  return {&CallInPlace<static_cast<in_place::TOpcode>(Below + 1)>...};
+  return {&CallInPlace<static_cast<in_place::TOpcode>(Below + 1), RightAsBits>...};
 }
-// Indexed by the opcode less one.
-constexpr auto kInPlaceCalls = InPlaceCalls(std::make_index_sequence<in_place::kHypotenuse>());
+// Indexed by whether the right operand came as bits, then by the opcode less one.
+constexpr std::array<std::array<TInPlaceCall, in_place::kHypotenuse>, 2> kInPlaceCalls = {
+    InPlaceCalls<false>(std::make_index_sequence<in_place::kHypotenuse>()),
+    InPlaceCalls<true>(std::make_index_sequence<in_place::kHypotenuse>())};
 
 // The operators computed by their own instructions, when their operands are as the term needs.
 bool ComputedByInstruction(const TInstruction& Step) {
@@ -398,10 +402,41 @@ class TMachineEmitter : private TCodeMemory, public Xbyak::CodeGenerator {
     return true;
   }
 
+  // Whether the leaf pushed by the step at Index goes to the operator of the next step as bits,
+  // instead of onto the x87 stack: it is that operator's right operand, computed in place by a
+  // call.
+  bool RightAsBits(std::uint32_t Index) const {
+    if (FCode[Index].Kind != TInstruction::kPush || Index + 1 >= FCode.size()) return false;
+    const TInstruction& Next = FCode[Index + 1];
+    return Next.Kind == TInstruction::kInPlace && !ComputedByInstruction(Next);
+  }
+
+  // The 16 bytes of a leaf's value into the frame's right operand, through rax and rcx.
+  void CopyRightBits(const TInstruction& Push) {
+    if (Push.Leaf == FVariable) {
+      mov(rax, r12);
+      shl(rax, 4);
+      add(rax, r14);
+    } else {
+      mov(rax, reinterpret_cast<std::uintptr_t>(Push.Leaf));
+    }
+    for (const std::int32_t Half : {0, 8}) {
+      mov(rcx, qword[rax + Half]);
+      mov(qword[rbx + static_cast<std::int32_t>(offsetof(TFrame, Operands) + sizeof(extended)) +
+                Half],
+          rcx);
+    }
+  }
+
   // The operands to the frame, every other value waiting too; the quick form; the values back.
-  void EmitCall(const TInstruction& Step, std::uint32_t Index) {
-    Store(rbx, offsetof(TFrame, Operands) + sizeof(extended));
-    --FDepth;
+  // Bits: the right operand, a leaf, is the push before, not on the x87 stack.
+  void EmitCall(const TInstruction& Step, std::uint32_t Index, bool Bits) {
+    if (Bits) {
+      CopyRightBits(FCode[Index - 1]);
+    } else {
+      Store(rbx, offsetof(TFrame, Operands) + sizeof(extended));
+      --FDepth;
+    }
     if (Step.Leaf) {
       ++FDepth;
       LoadLeaf(Step);
@@ -415,7 +450,7 @@ class TMachineEmitter : private TCodeMemory, public Xbyak::CodeGenerator {
     mov(rdi, rbx);
     if (Step.Kind == TInstruction::kInPlace) {
       mov(esi, Step.Present);
-      mov(rax, reinterpret_cast<std::uintptr_t>(kInPlaceCalls[Step.Opcode - 1]));
+      mov(rax, reinterpret_cast<std::uintptr_t>(kInPlaceCalls[Bits][Step.Opcode - 1]));
     } else {
       mov(rsi, reinterpret_cast<std::uintptr_t>(Step.Quick));
       mov(edx, Step.Present);
@@ -465,6 +500,7 @@ class TMachineEmitter : private TCodeMemory, public Xbyak::CodeGenerator {
     for (std::uint32_t Index = 0; Index < FCode.size(); ++Index) {
       const TInstruction& Step = FCode[Index];
       if (Step.Kind == TInstruction::kPush) {
+        if (RightAsBits(Index)) continue;  // the call copies it
         if (!Push()) return false;
         LoadLeaf(Step);
       } else if (ComputedByInstruction(Step)) {
@@ -472,7 +508,7 @@ class TMachineEmitter : private TCodeMemory, public Xbyak::CodeGenerator {
       } else {
         if (Step.Leaf && !Push()) return false;
         if (Step.Leaf) --FDepth;
-        EmitCall(Step, Index);
+        EmitCall(Step, Index, Index > 0 && RightAsBits(Index - 1));
       }
     }
     if (FDepth != static_cast<int>(FKept.size()) + 1) return false;
