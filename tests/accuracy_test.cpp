@@ -155,7 +155,21 @@ bool Tiny(extended X) { return std::fabs(X) <= kTolerance; }
 bool BeyondTrigonometry(extended X, extended) { return !(std::fabs(X) < kTwo63); }
 bool TinyArgument(extended X, extended) { return Tiny(X); }
 
+using TMpfrFunction = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t);
+
+template <TMpfrFunction Function>
+void OfX(mpfr_ptr Out, mpfr_srcptr X, mpfr_srcptr) {
+  Function(Out, X, MPFR_RNDN);
+}
+
 void Reciprocal(mpfr_ptr Out, mpfr_srcptr X) { mpfr_ui_div(Out, 1, X, MPFR_RNDN); }
+
+// Function of 1/x, the reciprocal carried at the oracle's precision.
+template <TMpfrFunction Function>
+void OfReciprocal(mpfr_ptr Out, mpfr_srcptr X, mpfr_srcptr) {
+  Reciprocal(Out, X);
+  Function(Out, Out, MPFR_RNDN);
+}
 
 // The integer rule of div and mod; a NaN where it faults.
 template <bool Remainder>
@@ -269,7 +283,6 @@ std::vector<TRegion> ReciprocalInverseRegions() {
 }
 
 std::vector<TEntry> AllEntries() {
-  const auto Exp = [](mpfr_ptr Out, mpfr_srcptr X, mpfr_srcptr) { mpfr_exp(Out, X, MPFR_RNDN); };
   return {
       // The standard set.
       {"+", "x + y", kCorrectlyRounded,
@@ -284,22 +297,16 @@ std::vector<TEntry> AllEntries() {
       {"/", "x / y", kCorrectlyRounded,
        [](mpfr_ptr O, mpfr_srcptr X, mpfr_srcptr Y) { mpfr_div(O, X, Y, MPFR_RNDN); },
        PairsOfWideRegions(), [](extended, extended Y) { return Y == 0; }},
-      {"sin", "sin x", kTwoUlps,
-       [](mpfr_ptr O, mpfr_srcptr X, mpfr_srcptr) { mpfr_sin(O, X, MPFR_RNDN); },
-       TrigonometricRegions(), BeyondTrigonometry, "sinl",
+      {"sin", "sin x", kTwoUlps, OfX<mpfr_sin>, TrigonometricRegions(), BeyondTrigonometry, "sinl",
        [](extended X, extended) { return std::sin(X); }},
-      {"cos", "cos x", kTwoUlps,
-       [](mpfr_ptr O, mpfr_srcptr X, mpfr_srcptr) { mpfr_cos(O, X, MPFR_RNDN); },
-       TrigonometricRegions(), BeyondTrigonometry, "cosl",
+      {"cos", "cos x", kTwoUlps, OfX<mpfr_cos>, TrigonometricRegions(), BeyondTrigonometry, "cosl",
        [](extended X, extended) { return std::cos(X); }},
-      {"tan", "tan x", kTwoUlps,
-       [](mpfr_ptr O, mpfr_srcptr X, mpfr_srcptr) { mpfr_tan(O, X, MPFR_RNDN); },
-       TrigonometricRegions(), BeyondTrigonometry, "tanl",
+      {"tan", "tan x", kTwoUlps, OfX<mpfr_tan>, TrigonometricRegions(), BeyondTrigonometry, "tanl",
        [](extended X, extended) { return std::tan(X); }},
       {"sqrt",
        "sqrt x",
        kCorrectlyRounded,
-       [](mpfr_ptr O, mpfr_srcptr X, mpfr_srcptr) { mpfr_sqrt(O, X, MPFR_RNDN); },
+       OfX<mpfr_sqrt>,
        {{Log(-16445, 16384)}, {Linear(0, 10)}, {Around(1)}},
        [](extended X, extended) { return X < 0; }},
       {"^",
@@ -336,7 +343,7 @@ std::vector<TEntry> AllEntries() {
       {"ln",
        "ln x",
        kTwoUlps,
-       [](mpfr_ptr O, mpfr_srcptr X, mpfr_srcptr) { mpfr_log(O, X, MPFR_RNDN); },
+       OfX<mpfr_log>,
        {{Log(-16445, 16384)}, {Around(1)}, {Linear(0, 10)}},
        [](extended X, extended) { return X <= 0; },
        "logl",
@@ -344,7 +351,7 @@ std::vector<TEntry> AllEntries() {
       {"arccos",
        "arccos x",
        kTwoUlps,
-       [](mpfr_ptr O, mpfr_srcptr X, mpfr_srcptr) { mpfr_acos(O, X, MPFR_RNDN); },
+       OfX<mpfr_acos>,
        {{Linear(-1, 1)}, {Around(1, 1, 64, true)}, {Log(-16445, 0, true)}},
        [](extended X, extended) { return !(std::fabs(X) <= 1); },
        "acosl",
@@ -352,30 +359,22 @@ std::vector<TEntry> AllEntries() {
       {"arcsin",
        "arcsin x",
        kTwoUlps,
-       [](mpfr_ptr O, mpfr_srcptr X, mpfr_srcptr) { mpfr_asin(O, X, MPFR_RNDN); },
+       OfX<mpfr_asin>,
        {{Linear(-1, 1)}, {Around(1, 1, 64, true)}, {Log(-16445, 0, true)}},
        [](extended X, extended) { return !(std::fabs(X) <= 1); },
        "asinl",
        [](extended X, extended) { return std::asin(X); }},
-      {"arctan", "arctan x", kTwoUlps,
-       [](mpfr_ptr O, mpfr_srcptr X, mpfr_srcptr) { mpfr_atan(O, X, MPFR_RNDN); }, WideRegions(),
-       nullptr, "atanl", [](extended X, extended) { return std::atan(X); }},
-      {"sinh", "sinh x", kFourUlps,
-       [](mpfr_ptr O, mpfr_srcptr X, mpfr_srcptr) { mpfr_sinh(O, X, MPFR_RNDN); },
-       HyperbolicRegions(), TinyArgument, "sinhl",
+      {"arctan", "arctan x", kTwoUlps, OfX<mpfr_atan>, WideRegions(), nullptr, "atanl",
+       [](extended X, extended) { return std::atan(X); }},
+      {"sinh", "sinh x", kFourUlps, OfX<mpfr_sinh>, HyperbolicRegions(), TinyArgument, "sinhl",
        [](extended X, extended) { return std::sinh(X); }},
-      {"cosh", "cosh x", kFourUlps,
-       [](mpfr_ptr O, mpfr_srcptr X, mpfr_srcptr) { mpfr_cosh(O, X, MPFR_RNDN); },
-       HyperbolicRegions(), TinyArgument, "coshl",
+      {"cosh", "cosh x", kFourUlps, OfX<mpfr_cosh>, HyperbolicRegions(), TinyArgument, "coshl",
        [](extended X, extended) { return std::cosh(X); }},
-      {"tanh", "tanh x", kFourUlps,
-       [](mpfr_ptr O, mpfr_srcptr X, mpfr_srcptr) { mpfr_tanh(O, X, MPFR_RNDN); },
-       HyperbolicRegions(), TinyArgument, "tanhl",
+      {"tanh", "tanh x", kFourUlps, OfX<mpfr_tanh>, HyperbolicRegions(), TinyArgument, "tanhl",
        [](extended X, extended) { return std::tanh(X); }},
       {"div", "x div y", kCorrectlyRounded, IntegerDivision<false>, IntegerRegions()},
       {"mod", "x mod y", kCorrectlyRounded, IntegerDivision<true>, IntegerRegions()},
-      {"abs", "abs x", kCorrectlyRounded,
-       [](mpfr_ptr O, mpfr_srcptr X, mpfr_srcptr) { mpfr_abs(O, X, MPFR_RNDN); }, WideRegions()},
+      {"abs", "abs x", kCorrectlyRounded, OfX<mpfr_abs>, WideRegions()},
       {"floor",
        "floor x",
        kCorrectlyRounded,
@@ -395,7 +394,7 @@ std::vector<TEntry> AllEntries() {
       {"exp",
        "exp x",
        kTwoUlps,
-       Exp,
+       OfX<mpfr_exp>,
        {{Linear(-11400, 11357)},
         {Log(-64, 0, true)},
         {Linear(-11400, -11355)},
@@ -435,54 +434,26 @@ std::vector<TEntry> AllEntries() {
       {"arccosh",
        "arccosh x",
        kFourUlps,
-       [](mpfr_ptr O, mpfr_srcptr X, mpfr_srcptr) { mpfr_acosh(O, X, MPFR_RNDN); },
+       OfX<mpfr_acosh>,
        {{Around(1, 1, 64)}, {Linear(1, 10)}, {Log(0, 16384)}, {Log(16380, 16384)}},
        [](extended X, extended) { return !(X >= 1); },
        "acoshl",
        [](extended X, extended) { return std::acosh(X); }},
-      {"arccot", "arccot x", kFourUlps,
-       [](mpfr_ptr O, mpfr_srcptr X, mpfr_srcptr) {
-         Reciprocal(O, X);
-         mpfr_atan(O, O, MPFR_RNDN);
-       },
-       WideRegions(), TinyArgument, "atanl(1/x)",
-       [](extended X, extended) { return std::atan(1 / X); }},
-      {"arccoth", "arccoth x", kFourUlps,
-       [](mpfr_ptr O, mpfr_srcptr X, mpfr_srcptr) {
-         Reciprocal(O, X);
-         mpfr_atanh(O, O, MPFR_RNDN);
-       },
-       ReciprocalInverseRegions(),
+      {"arccot", "arccot x", kFourUlps, OfReciprocal<mpfr_atan>, WideRegions(), TinyArgument,
+       "atanl(1/x)", [](extended X, extended) { return std::atan(1 / X); }},
+      {"arccoth", "arccoth x", kFourUlps, OfReciprocal<mpfr_atanh>, ReciprocalInverseRegions(),
        [](extended X, extended) { return NearOne(X) || NearMinusOne(X); }, "atanhl(1/x)",
        [](extended X, extended) { return std::atanh(1 / X); }},
-      {"arccsc", "arccsc x", kFourUlps,
-       [](mpfr_ptr O, mpfr_srcptr X, mpfr_srcptr) {
-         Reciprocal(O, X);
-         mpfr_asin(O, O, MPFR_RNDN);
-       },
-       ReciprocalInverseRegions(), TinyArgument, "asinl(1/x)",
-       [](extended X, extended) { return std::asin(1 / X); }},
-      {"arccsch", "arccsch x", kFourUlps,
-       [](mpfr_ptr O, mpfr_srcptr X, mpfr_srcptr) {
-         Reciprocal(O, X);
-         mpfr_asinh(O, O, MPFR_RNDN);
-       },
-       WideRegions(), nullptr, "asinhl(1/x)",
-       [](extended X, extended) { return std::asinh(1 / X); }},
-      {"arcsec", "arcsec x", kFourUlps,
-       [](mpfr_ptr O, mpfr_srcptr X, mpfr_srcptr) {
-         Reciprocal(O, X);
-         mpfr_acos(O, O, MPFR_RNDN);
-       },
-       ReciprocalInverseRegions(), TinyArgument, "acosl(1/x)",
-       [](extended X, extended) { return std::acos(1 / X); }},
+      {"arccsc", "arccsc x", kFourUlps, OfReciprocal<mpfr_asin>, ReciprocalInverseRegions(),
+       TinyArgument, "asinl(1/x)", [](extended X, extended) { return std::asin(1 / X); }},
+      {"arccsch", "arccsch x", kFourUlps, OfReciprocal<mpfr_asinh>, WideRegions(), nullptr,
+       "asinhl(1/x)", [](extended X, extended) { return std::asinh(1 / X); }},
+      {"arcsec", "arcsec x", kFourUlps, OfReciprocal<mpfr_acos>, ReciprocalInverseRegions(),
+       TinyArgument, "acosl(1/x)", [](extended X, extended) { return std::acos(1 / X); }},
       {"arcsech",
        "arcsech x",
        kFourUlps,
-       [](mpfr_ptr O, mpfr_srcptr X, mpfr_srcptr) {
-         Reciprocal(O, X);
-         mpfr_acosh(O, O, MPFR_RNDN);
-       },
+       OfReciprocal<mpfr_acosh>,
        {{Around(1, 1, 64)},
         {Linear(0, 1)},
         {Log(-53, 0)},
@@ -491,13 +462,12 @@ std::vector<TEntry> AllEntries() {
        [](extended X, extended) { return Tiny(X) || NearOne(X); },
        "acoshl(1/x)",
        [](extended X, extended) { return std::acosh(1 / X); }},
-      {"arcsinh", "arcsinh x", kFourUlps,
-       [](mpfr_ptr O, mpfr_srcptr X, mpfr_srcptr) { mpfr_asinh(O, X, MPFR_RNDN); }, WideRegions(),
-       nullptr, "asinhl", [](extended X, extended) { return std::asinh(X); }},
+      {"arcsinh", "arcsinh x", kFourUlps, OfX<mpfr_asinh>, WideRegions(), nullptr, "asinhl",
+       [](extended X, extended) { return std::asinh(X); }},
       {"arctanh",
        "arctanh x",
        kFourUlps,
-       [](mpfr_ptr O, mpfr_srcptr X, mpfr_srcptr) { mpfr_atanh(O, X, MPFR_RNDN); },
+       OfX<mpfr_atanh>,
        {{Log(-53, 0, true)}, {Around(1, 1, 53, true)}, {Linear(-1, 1)}, {Log(-16445, -53, true)}},
        [](extended X, extended) { return !(std::fabs(X) <= 1) || NearOne(X) || NearMinusOne(X); },
        "atanhl",
@@ -506,38 +476,24 @@ std::vector<TEntry> AllEntries() {
        [](mpfr_ptr O, mpfr_srcptr X, mpfr_srcptr Y) { mpfr_atan2(O, X, Y, MPFR_RNDN); },
        PairsOfWideRegions(), [](extended, extended Y) { return Y == 0; }, "atan2l",
        [](extended X, extended Y) { return std::atan2(X, Y); }},
-      {"cot", "cot x", kFourUlps,
-       [](mpfr_ptr O, mpfr_srcptr X, mpfr_srcptr) { mpfr_cot(O, X, MPFR_RNDN); },
-       TrigonometricRegions(), BeyondTrigonometry, "1/tanl",
-       [](extended X, extended) { return 1 / std::tan(X); }},
-      {"cotan", "cotan x", kFourUlps,
-       [](mpfr_ptr O, mpfr_srcptr X, mpfr_srcptr) { mpfr_cot(O, X, MPFR_RNDN); },
-       TrigonometricRegions(),
+      {"cot", "cot x", kFourUlps, OfX<mpfr_cot>, TrigonometricRegions(), BeyondTrigonometry,
+       "1/tanl", [](extended X, extended) { return 1 / std::tan(X); }},
+      {"cotan", "cotan x", kFourUlps, OfX<mpfr_cot>, TrigonometricRegions(),
        [](extended X, extended) { return X == 0 || !(std::fabs(X) < kTwo63); }, "1/tanl",
        [](extended X, extended) { return 1 / std::tan(X); }},
-      {"coth", "coth x", kFourUlps,
-       [](mpfr_ptr O, mpfr_srcptr X, mpfr_srcptr) { mpfr_coth(O, X, MPFR_RNDN); },
-       HyperbolicRegions(), TinyArgument, "1/tanhl",
+      {"coth", "coth x", kFourUlps, OfX<mpfr_coth>, HyperbolicRegions(), TinyArgument, "1/tanhl",
        [](extended X, extended) { return 1 / std::tanh(X); }},
-      {"csc", "csc x", kFourUlps,
-       [](mpfr_ptr O, mpfr_srcptr X, mpfr_srcptr) { mpfr_csc(O, X, MPFR_RNDN); },
-       TrigonometricRegions(), BeyondTrigonometry, "1/sinl",
-       [](extended X, extended) { return 1 / std::sin(X); }},
-      {"csch", "csch x", kFourUlps,
-       [](mpfr_ptr O, mpfr_srcptr X, mpfr_srcptr) { mpfr_csch(O, X, MPFR_RNDN); },
-       HyperbolicRegions(), TinyArgument, "1/sinhl",
+      {"csc", "csc x", kFourUlps, OfX<mpfr_csc>, TrigonometricRegions(), BeyondTrigonometry,
+       "1/sinl", [](extended X, extended) { return 1 / std::sin(X); }},
+      {"csch", "csch x", kFourUlps, OfX<mpfr_csch>, HyperbolicRegions(), TinyArgument, "1/sinhl",
        [](extended X, extended) { return 1 / std::sinh(X); }},
       {"hypot", "x hypot y", kTwoUlps,
        [](mpfr_ptr O, mpfr_srcptr X, mpfr_srcptr Y) { mpfr_hypot(O, X, Y, MPFR_RNDN); },
        PairsOfWideRegions(), nullptr, "hypotl",
        [](extended X, extended Y) { return std::hypot(X, Y); }},
-      {"sec", "sec x", kFourUlps,
-       [](mpfr_ptr O, mpfr_srcptr X, mpfr_srcptr) { mpfr_sec(O, X, MPFR_RNDN); },
-       TrigonometricRegions(), BeyondTrigonometry, "1/cosl",
-       [](extended X, extended) { return 1 / std::cos(X); }},
-      {"sech", "sech x", kFourUlps,
-       [](mpfr_ptr O, mpfr_srcptr X, mpfr_srcptr) { mpfr_sech(O, X, MPFR_RNDN); },
-       HyperbolicRegions(), TinyArgument, "1/coshl",
+      {"sec", "sec x", kFourUlps, OfX<mpfr_sec>, TrigonometricRegions(), BeyondTrigonometry,
+       "1/cosl", [](extended X, extended) { return 1 / std::cos(X); }},
+      {"sech", "sech x", kFourUlps, OfX<mpfr_sech>, HyperbolicRegions(), TinyArgument, "1/coshl",
        [](extended X, extended) { return 1 / std::cosh(X); }},
       // y nsqrt x, the y-th root of x.
       {"nsqrt",
