@@ -454,16 +454,22 @@ constexpr extended kLogGammaNearTwo[] = {
 constexpr extended kLargestFactorial = 1755;
 constexpr extended kSmallestFactorial = -1780;
 
+// Factor^N for N from 1 on by repeated squaring, each product by Multiply, from One.
+template <typename TValue, typename TMultiply>
+TValue PowerBySquaring(TValue Factor, std::uint32_t N, TValue One, TMultiply Multiply) {
+  TValue Result = One;
+  while (true) {
+    if (N & 1) Result = Multiply(Result, Factor);
+    N >>= 1;
+    if (N == 0) return Result;
+    Factor = Multiply(Factor, Factor);
+  }
+}
+
 // Zero, infinities and NaNs, squared and multiplied as they are: none of them rounds.
 extended RepeatedSquaring(extended Base, std::uint32_t N, bool Reciprocal) {
-  extended Result = 1;
-  extended Factor = Base;
-  while (true) {
-    if (N & 1) Result *= Factor;
-    N >>= 1;
-    if (N == 0) break;
-    Factor *= Factor;
-  }
+  const extended Result =
+      PowerBySquaring(Base, N, extended{1}, [](extended A, extended B) { return A * B; });
   return Reciprocal ? 1 / Result : Result;
 }
 
@@ -611,13 +617,7 @@ extended WholePower(extended Base, std::uint32_t N, bool Reciprocal) {
   const bool Negative = std::signbit(Base) && (N & 1);
   TScaled Factor{{0, 0}, 0};
   Factor.Value.Head = Fxtract(std::fabs(Base), Factor.Exponent);
-  TScaled Result{{1, 0}, 0};
-  while (true) {
-    if (N & 1) Result = Times(Result, Factor);
-    N >>= 1;
-    if (N == 0) break;
-    Factor = Times(Factor, Factor);
-  }
+  TScaled Result = PowerBySquaring(Factor, N, TScaled{{1, 0}, 0}, Times);
   if (Reciprocal) Result = {ReciprocalOf(Result.Value), -Result.Exponent};
   const extended Magnitude = Finished(1, Result);
   return Negative ? -Magnitude : Magnitude;
