@@ -96,6 +96,11 @@ bool ComputedByInstruction(const TInstruction& Step) {
   }
 }
 
+// The operators the machine code calls, their operands and the values waiting stored first.
+bool CalledFromMachineCode(const TInstruction& Step) {
+  return Step.Kind != TInstruction::kPush && !ComputedByInstruction(Step);
+}
+
 }  // namespace
 
 // The memory comes first, so that the generator writes into it and is gone before it.
@@ -171,6 +176,8 @@ class TMachineEmitter : private TCodeMemory, public Xbyak::CodeGenerator {
     FDepth += Count;
     return FDepth <= kX87Registers;
   }
+  // Whether Count more values fit on the x87 stack for a moment, as comparisons need.
+  bool HasRoom(int Count) const { return FDepth + Count <= kX87Registers; }
 
   // The distinct constants the program reads, the most read first.
   // Each call stores and reloads a kept constant, so only one read more than twice as often as
@@ -179,7 +186,7 @@ class TMachineEmitter : private TCodeMemory, public Xbyak::CodeGenerator {
     std::vector<std::pair<int, const extended*>> Uses;
     int Calls = 0;
     for (const TInstruction& Step : FCode) {
-      Calls += Step.Kind != TInstruction::kPush && !ComputedByInstruction(Step);
+      Calls += CalledFromMachineCode(Step);
       const TNorvexNode* Leaf = Step.Kind == TInstruction::kPush ? Step.Node
                                 : Step.Leaf                      ? Step.Node->Left
                                                                  : nullptr;
@@ -223,13 +230,19 @@ class TMachineEmitter : private TCodeMemory, public Xbyak::CodeGenerator {
     FStubs.push_back({Xbyak::Label(), Index, Stores, Pops});
     return FStubs.back();
   }
+  // The stub of an operator whose operands are on top of the stack: the right one, and the left
+  // one too when it is there.
+  TStub& OperandsStub(std::uint32_t Index, bool LeftOnStack) {
+    const int Operands = LeftOnStack ? 2 : 1;
+    return Stub(Index, Operands, FDepth - Operands);
+  }
 
   // Leaves the code unless Right (st0) is neither 0 nor a NaN; or, for the square root, unless it
   // is at least 0.
   void CheckRight(std::uint8_t Opcode, std::uint32_t Index, bool LeftOnStack) {
     fldz();
     fucomip(st0, st1);
-    TStub& Out = Stub(Index, LeftOnStack ? 2 : 1, FDepth - (LeftOnStack ? 2 : 1));
+    TStub& Out = OperandsStub(Index, LeftOnStack);
     if (Opcode == in_place::kDivide) {
       jz(Out.Label, T_NEAR);
     } else {
@@ -267,7 +280,7 @@ class TMachineEmitter : private TCodeMemory, public Xbyak::CodeGenerator {
     Xbyak::Label Finite, Done;
     CompareWithInfinity();
     jp(Finite);
-    je(Stub(Index, LeftOnStack ? 2 : 1, FDepth - (LeftOnStack ? 2 : 1)).Label, T_NEAR);
+    je(OperandsStub(Index, LeftOnStack).Label, T_NEAR);
     L(Finite);
     fld(st0);
     frndint();
@@ -350,8 +363,7 @@ class TMachineEmitter : private TCodeMemory, public Xbyak::CodeGenerator {
         if (!Push()) return false;
         LoadLeaf(Step);
       }
-      if (!Push(2)) return false;  // what each operand is compared with
-      FDepth -= 2;
+      if (!HasRoom(2)) return false;  // what each operand is compared with
       if (Op == kHypotenuse) {
         if (!LeftOnStack) fxch(st1);
         EmitHypotenuse(Index);
@@ -362,8 +374,7 @@ class TMachineEmitter : private TCodeMemory, public Xbyak::CodeGenerator {
       return true;
     }
     if (Op == kFloor || Op == kCeiling) {
-      if (!Push(2)) return false;
-      FDepth -= 2;
+      if (!HasRoom(2)) return false;
       EmitRounding(Op, Index, LeftOnStack);
       if (LeftOnStack) {
         fstp(st1);  // the left operand is not used
@@ -372,8 +383,7 @@ class TMachineEmitter : private TCodeMemory, public Xbyak::CodeGenerator {
       return true;
     }
     if (Op == kDivide || Op == kSquareRoot) {
-      if (!Push(2)) return false;  // what it is compared with
-      FDepth -= 2;
+      if (!HasRoom(2)) return false;  // what it is compared with
       CheckRight(Op, Index, LeftOnStack);
     }
     static_assert(TOperation<kDivide>::Hides == THides::RightNotFinite);
@@ -408,7 +418,7 @@ class TMachineEmitter : private TCodeMemory, public Xbyak::CodeGenerator {
   bool RightAsBits(std::uint32_t Index) const {
     if (FCode[Index].Kind != TInstruction::kPush || Index + 1 >= FCode.size()) return false;
     const TInstruction& Next = FCode[Index + 1];
-    return Next.Kind == TInstruction::kInPlace && !ComputedByInstruction(Next);
+    return Next.Kind == TInstruction::kInPlace && CalledFromMachineCode(Next);
   }
 
   // The 16 bytes of a leaf's value into the frame's right operand, through rax and rcx.
@@ -469,10 +479,9 @@ class TMachineEmitter : private TCodeMemory, public Xbyak::CodeGenerator {
   // The flags are read as node-by-node evaluation reads them (evaluator.cpp).
   void EmitFlagCheck(Xbyak::Label& Fault) {
     Xbyak::Label Read, Sure;
-    if (!Push(2)) {  // no room to compare: read them
+    if (!HasRoom(2)) {  // no room to compare: read them
       jmp(Read, T_NEAR);
     } else {
-      FDepth -= 2;
       CompareWithInfinity();
       jbe(Read, T_NEAR);  // not finite
     }
@@ -595,9 +604,7 @@ std::unique_ptr<TMachineCode> TMachineCode::Translate(const std::vector<TInstruc
     Machine->FSingle = Emitter->Entry;
     Machine->FEmitter = std::move(Emitter);
     Machine->FCode = &Code;
-    Machine->FCallsOut = std::any_of(Code.begin(), Code.end(), [](const TInstruction& Step) {
-      return Step.Kind != TInstruction::kPush && !ComputedByInstruction(Step);
-    });
+    Machine->FCallsOut = std::any_of(Code.begin(), Code.end(), CalledFromMachineCode);
     return Machine;
   } catch (const std::exception&) {  // no executable memory, or the code did not fit
     return nullptr;
