@@ -340,9 +340,11 @@ bool TNorvex::TryEvaluate(TNorvexNode* Tree, extended& Value) {
   // Everything else may compute in SSE, and covers it first.
   fpenv::TGuard Environment(fpenv::TGuard::kSseWhenCovered);
   TProgram* Program = FPrograms->Compiled(Tree);
-  if (!Program || !Program->InX87Alone()) {
-    Environment.CoverSse();
+  if (!Program) {
+    Environment.CoverSse();  // compiling is C++ too
     Program = FPrograms->For(Tree);
+  } else if (!Program->InX87Alone()) {
+    Environment.CoverSse();
   }
   if (Program && Program->IsMachineCode()) {
     const TProgram::TOutcome Ran = Program->RunMachine(*FEvaluator, Value);
