@@ -42,6 +42,13 @@ bool ReserveIfClosed(int Fd) {
   return open("/dev/null", Fd == STDIN_FILENO ? O_RDONLY : O_WRONLY) == Fd;
 }
 
+// A report on standard error after what standard output holds so far, so that both keep their
+// order on a terminal.
+void Report(TStandardStreams& Streams, const std::string& Text) {
+  Streams.Out.Flush();
+  Streams.Err.Write(Text);
+}
+
 std::string TooLongReport(const std::string& Where, std::size_t MaxLength) {
   return Where + "(ERROR) the line is longer than " + std::to_string(MaxLength) +
          " bytes (--max-line-length)\n";
@@ -65,8 +72,7 @@ bool EvaluateInput(TCalculator& Calculator, const TOptions& Options, TStandardSt
     const std::string Where =
         Reader.Interactive() ? "" : "line " + std::to_string(Line.Number) + ": ";
     if (Line.TooLong) {
-      Streams.Out.Flush();
-      Streams.Err.Write(TooLongReport(Where, Options.MaxLineLength));
+      Report(Streams, TooLongReport(Where, Options.MaxLineLength));
       AllEvaluated = false;
     } else {
       AllEvaluated &= Calculator.EvaluateTerm(Line.Text, Where, Streams.Out, Streams.Err);
@@ -114,12 +120,10 @@ int RunReporting(int Argc, char** Argv, TStandardStreams& Streams) {
                       "Try 'norvex --help' for more information.\n");
     return kUsageError;
   } catch (const norvex::cli::EInputError& Error) {
-    Streams.Out.Flush();
-    Streams.Err.Write(std::string("norvex: ") + Error.what() + '\n');
+    Report(Streams, std::string("norvex: ") + Error.what() + '\n');
     return kInputOrMemoryError;
   } catch (const std::bad_alloc&) {
-    Streams.Out.Flush();
-    Streams.Err.Write("norvex: out of memory\n");
+    Report(Streams, "norvex: out of memory\n");
     return kInputOrMemoryError;
   }
 }
