@@ -15,16 +15,6 @@ namespace {
 // constraints name the register stack: "t" its top, "u" the register below; the clobbered st(1)
 // is the operand the instruction pops.
 
-extended Fsin(extended X) {  // accurate for |X| up to about pi/4
-  asm("fsin" : "+t"(X));
-  return X;
-}
-
-extended Fcos(extended X) {  // accurate for |X| up to about pi/4
-  asm("fcos" : "+t"(X));
-  return X;
-}
-
 extended Fptan(extended X) {  // accurate for |X| up to about pi/4; pushes a 1 above the tangent
   extended One;
   asm("fptan" : "=t"(One), "=u"(X) : "0"(X));
@@ -151,15 +141,41 @@ constexpr extended kNearAMultiple = 0x1p-24L;
   return {FastTwoSum(Closer.Head, Rest), Quadrant};
 }
 
-// sin(h + t) = sin h + t cos h to far below an ulp, for a tail t below half an ulp of h; the short
-// series of cos h suffices for the tail's share, which matters where sin h has fallen below the
-// power of 2 under h. The share of cos h, -t sin h, stays below half an ulp of cos h and so never
-// changes its rounding.
+// sin h = h + h^3 S(h^2) and cos h = 1 - h^2/2 + h^4 C(h^2): their Taylor series (1/n! rounded
+// once, computed outside this code), whose first terms left out lie below 2^-73 of the result for
+// |h| up to a hair above pi/4. From the third coefficient on, a double's rounding costs below 0.05
+// ulp of the result. Unlike fsin and fcos (about 50 ns each here), points in a row overlap.
+constexpr extended kSineLeading[] = {-0xA.AAAAAAAAAAAAAABp-6L, 0x8.888888888888889p-10L};
+constexpr double kSineRest[] = {
+    -0x1.a01a01a01a01ap-13, 0x1.71de3a556c734p-19, -0x1.ae64567f544e4p-26, 0x1.6124613a86d09p-33,
+    -0x1.ae7f3e733b81fp-41, 0x1.952c77030ad4ap-49, -0x1.2f49b46814157p-57};
+constexpr extended kCosineLeading[] = {0xA.AAAAAAAAAAAAAABp-8L, -0xB.60B60B60B60B60Bp-13L};
+constexpr double kCosineRest[] = {
+    0x1.a01a01a01a01ap-16, -0x1.27e4fb7789f5cp-22, 0x1.1eed8eff8d898p-29, -0x1.93974a8c07c9dp-37,
+    0x1.ae7f3e733b81fp-45, -0x1.6827863b97d97p-53, 0x1.e542ba4020225p-62};
+
+// Of an angle h + t with a tail t below half an ulp of h: sin(h + t) = sin h + t cos h, where the
+// short series of cos h suffices for the tail's share. Everything beyond h is summed first, so
+// that the result rounds once but for the small terms' own roundings.
 extended SinOfPair(TPair Angle) {
-  return Fsin(Angle.Head) + Angle.Tail * (1 - Angle.Head * Angle.Head / 2);
+  const extended Square = Angle.Head * Angle.Head;
+  const extended Beyond = Square * Angle.Head * Polynomial(Square, kSineLeading, kSineRest) +
+                          Angle.Tail * (1 - Square / 2);
+  return Angle.Head + Beyond;
 }
 
-extended CosOfPair(TPair Angle) { return Fcos(Angle.Head); }
+// cos(h + t) = cos h - t sin h, where sin h is h closely enough for the tail's share. 1 - h^2/2
+// is exact as a sum of two.
+extended CosOfPair(TPair Angle) {
+  const extended Square = Angle.Head * Angle.Head;
+  const TPair Leading = FastTwoSum(1, -Square / 2);
+  const extended Beyond =
+      Square * Square * Polynomial(Square, kCosineLeading, kCosineRest) - Angle.Tail * Angle.Head;
+  return Leading.Head + (Leading.Tail + Beyond);
+}
+
+// Below this, sin x rounds to x: x^3/6 is below a quarter of an ulp of x.
+constexpr extended kSineIsAngle = 0x1p-32L;
 
 // tan(h + t) = tan h + t (1 + tan^2 h).
 extended TanOfPair(TPair Angle) {
@@ -477,7 +493,8 @@ extended RepeatedSquaring(extended Base, std::uint32_t N, bool Reciprocal) {
 
 extended Sin(extended X) {
   const extended Magnitude = std::fabs(X);
-  if (std::islessequal(Magnitude, kQuarterPi)) return Fsin(X);
+  if (std::isless(Magnitude, kSineIsAngle)) return X;  // a zero keeps its sign
+  if (std::islessequal(Magnitude, kQuarterPi)) return SinOfPair({X, 0});
   if (!std::isless(Magnitude, kReductionLimit)) return std::sin(X);
   // sin(r + q pi/2) is sin r, cos r, -sin r, -cos r for q = 0 to 3.
   const TReduced Reduced = ReduceToQuadrant(X);
@@ -488,7 +505,7 @@ extended Sin(extended X) {
 
 extended Cos(extended X) {
   const extended Magnitude = std::fabs(X);
-  if (std::islessequal(Magnitude, kQuarterPi)) return Fcos(X);
+  if (std::islessequal(Magnitude, kQuarterPi)) return CosOfPair({X, 0});
   if (!std::isless(Magnitude, kReductionLimit)) return std::cos(X);
   // cos(r + q pi/2) is cos r, -sin r, -cos r, sin r for q = 0 to 3.
   const TReduced Reduced = ReduceToQuadrant(X);
