@@ -165,10 +165,16 @@ class TMachineEmitter : private TCodeMemory, public Xbyak::CodeGenerator {
     Load(rax, 0);
   }
 
-  void LoadPoint() {  // the value of the point under way
+  // rax: the address of the point under way's entry in an array of 16-byte values, the values
+  // (r14) or the results (r15).
+  void PointAddress(const Reg64& Array) {
     mov(rax, r12);
     shl(rax, 4);
-    add(rax, r14);
+    add(rax, Array);
+  }
+
+  void LoadPoint() {  // the value of the point under way
+    PointAddress(r14);
     Load(rax, 0);
   }
 
@@ -424,9 +430,7 @@ class TMachineEmitter : private TCodeMemory, public Xbyak::CodeGenerator {
   // The 16 bytes of a leaf's value into the frame's right operand, through rax and rcx.
   void CopyRightBits(const TInstruction& Push) {
     if (Push.Leaf == FVariable) {
-      mov(rax, r12);
-      shl(rax, 4);
-      add(rax, r14);
+      PointAddress(r14);
     } else {
       mov(rax, reinterpret_cast<std::uintptr_t>(Push.Leaf));
     }
@@ -547,9 +551,7 @@ class TMachineEmitter : private TCodeMemory, public Xbyak::CodeGenerator {
     static_assert(offsetof(TFrame, LibraryRan) == offsetof(TFrame, MayHide) + 1);
     if (!EmitBody()) return false;
     EmitFlagCheck(Fault);
-    mov(rax, r12);
-    shl(rax, 4);
-    add(rax, r15);
+    PointAddress(r15);
     Store(rax, 0);
     if (ManyPoints) mov(byte[rbp + r12], 0);
     inc(r12);

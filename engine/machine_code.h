@@ -2,8 +2,8 @@
 // that is writable and not executable, and then made executable and no longer writable. Plus,
 // minus, times, division, sqrt, abs, floor, ceil, max, min and hypot are computed by their
 // instructions; every other operator through its quick form, its definition in the operator
-// libraries. Only programs without
-// callbacks of an application are translated, so machine code never reenters the engine.
+// libraries. Only programs without callbacks of an application are translated, so machine code
+// never reenters the engine.
 #pragma once
 
 #include <cstddef>

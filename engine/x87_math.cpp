@@ -1,6 +1,7 @@
 #include "x87_math.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -141,6 +142,32 @@ constexpr extended kNearAMultiple = 0x1p-24L;
   return {FastTwoSum(Closer.Head, Rest), Quadrant};
 }
 
+// A polynomial in X from its coefficients taken in pairs, C0 + C1 X, C2 + C3 X, ..., which make
+// the coefficients of one in X^2, and so on: fewer steps wait for each other than by Horner's rule.
+template <std::size_t N>
+extended ByPairs(extended X, const std::array<extended, N>& Coefficients) {
+  if constexpr (N == 1) {
+    return Coefficients[0];
+  } else {
+    std::array<extended, (N + 1) / 2> Pairs;
+    for (std::size_t I = 0; I < N / 2; ++I)
+      Pairs[I] = Coefficients[2 * I] + Coefficients[2 * I + 1] * X;
+    if constexpr (N % 2 == 1) Pairs[N / 2] = Coefficients[N - 1];
+    return ByPairs(X * X, Pairs);
+  }
+}
+
+// A polynomial in X with its first coefficients in 80 bits, by Horner's rule, and the rest as
+// doubles, which load faster and, being small, are summed in pairs.
+template <std::size_t N, std::size_t M>
+extended SplitPolynomial(extended X, const extended (&Leading)[N], const double (&Rest)[M]) {
+  std::array<extended, M> Widened;
+  std::copy(std::begin(Rest), std::end(Rest), Widened.begin());
+  extended Sum = ByPairs(X, Widened);
+  for (std::size_t I = N; I-- > 0;) Sum = Sum * X + Leading[I];
+  return Sum;
+}
+
 // sin h = h + h^3 S(h^2) and cos h = 1 - h^2/2 + h^4 C(h^2): their Taylor series (1/n! rounded
 // once, computed outside this code), whose first terms left out lie below 2^-73 of the result for
 // |h| up to a hair above pi/4. From the third coefficient on, a double's rounding costs below 0.05
@@ -159,7 +186,7 @@ constexpr double kCosineRest[] = {
 // that the result rounds once but for the small terms' own roundings.
 extended SinOfPair(TPair Angle) {
   const extended Square = Angle.Head * Angle.Head;
-  const extended Beyond = Square * Angle.Head * Polynomial(Square, kSineLeading, kSineRest) +
+  const extended Beyond = Square * Angle.Head * SplitPolynomial(Square, kSineLeading, kSineRest) +
                           Angle.Tail * (1 - Square / 2);
   return Angle.Head + Beyond;
 }
@@ -169,8 +196,8 @@ extended SinOfPair(TPair Angle) {
 extended CosOfPair(TPair Angle) {
   const extended Square = Angle.Head * Angle.Head;
   const TPair Leading = FastTwoSum(1, -Square / 2);
-  const extended Beyond =
-      Square * Square * Polynomial(Square, kCosineLeading, kCosineRest) - Angle.Tail * Angle.Head;
+  const extended Beyond = Square * Square * SplitPolynomial(Square, kCosineLeading, kCosineRest) -
+                          Angle.Tail * Angle.Head;
   return Leading.Head + (Leading.Tail + Beyond);
 }
 

@@ -7,8 +7,6 @@
 // differ, as they are no faults.
 #pragma once
 
-#include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -24,32 +22,6 @@ template <typename TCoefficient, std::size_t N>
 extended Polynomial(extended X, const TCoefficient (&Coefficients)[N]) {
   extended Sum = Coefficients[N - 1];
   for (std::size_t I = N - 1; I-- > 0;) Sum = Sum * X + Coefficients[I];
-  return Sum;
-}
-
-// A polynomial in X from its coefficients taken in pairs, C0 + C1 X, C2 + C3 X, ..., which make
-// the coefficients of one in X^2, and so on: fewer steps wait for each other than by Horner's rule.
-template <std::size_t N>
-extended ByPairs(extended X, const std::array<extended, N>& Coefficients) {
-  if constexpr (N == 1) {
-    return Coefficients[0];
-  } else {
-    std::array<extended, (N + 1) / 2> Pairs;
-    for (std::size_t I = 0; I < N / 2; ++I)
-      Pairs[I] = Coefficients[2 * I] + Coefficients[2 * I + 1] * X;
-    if constexpr (N % 2 == 1) Pairs[N / 2] = Coefficients[N - 1];
-    return ByPairs(X * X, Pairs);
-  }
-}
-
-// The same with its first coefficients in 80 bits, by Horner's rule, and the rest as doubles,
-// which load faster and, being small, are summed in pairs.
-template <std::size_t N, std::size_t M>
-extended Polynomial(extended X, const extended (&Leading)[N], const double (&Rest)[M]) {
-  std::array<extended, M> Widened;
-  std::copy(std::begin(Rest), std::end(Rest), Widened.begin());
-  extended Sum = ByPairs(X, Widened);
-  for (std::size_t I = N; I-- > 0;) Sum = Sum * X + Leading[I];
   return Sum;
 }
 
