@@ -65,11 +65,6 @@ void TCanvas::FlushLines() {
   FRuns.clear();
 }
 
-void TCanvas::MoveTo(std::int64_t X, std::int64_t Y) {
-  FPenX = X;
-  FPenY = Y;
-}
-
 bool TCanvas::Inside(std::int64_t X, std::int64_t Y) const {
   return X >= FClip.left() && X <= FClip.right() && Y >= FClip.top() && Y <= FClip.bottom();
 }
@@ -84,10 +79,9 @@ bool TCanvas::Beyond(std::int64_t FromX, std::int64_t FromY, std::int64_t ToX,
          (FromY > FClip.bottom() && ToY > FClip.bottom());
 }
 
-void TCanvas::LineTo(std::int64_t X, std::int64_t Y) {
+void TCanvas::DrawLineTo(std::int64_t X, std::int64_t Y) {
   const std::int64_t FromX = FPenX, FromY = FPenY;
   MoveTo(X, Y);
-  if (FromX == X && FromY == Y) return;  // no pixel, as dense samples often are
   // Clipping changes nothing for a line that lies inside, so it is spared the work.
   if (Inside(FromX, FromY) && Inside(X, Y)) {
     AddPixels(QPoint(static_cast<int>(FromX), static_cast<int>(FromY)),

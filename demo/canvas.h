@@ -30,8 +30,15 @@ class TCanvas {
   void FillRect(const QRect& Rect);
   void SetPenColor(const QColor& Color);
   // 64-bit, so that a point far outside the box still gives the line its true direction.
-  void MoveTo(std::int64_t X, std::int64_t Y);
-  void LineTo(std::int64_t X, std::int64_t Y);  // leaves out the end point
+  void MoveTo(std::int64_t X, std::int64_t Y) {
+    FPenX = X;
+    FPenY = Y;
+  }
+  // Leaves out the end point. Inline up to the test for a line of no pixel, as dense samples
+  // often are.
+  void LineTo(std::int64_t X, std::int64_t Y) {
+    if (X != FPenX || Y != FPenY) DrawLineTo(X, Y);
+  }
   void TextOut(int X, int Y, const QString& Text);
   int TextWidth(const QString& Text) const { return FMetrics.horizontalAdvance(Text); }
   int TextHeight() const { return FMetrics.height(); }
@@ -44,6 +51,7 @@ class TCanvas {
   QColor FTextColor;
   QFontMetrics FMetrics;
   std::int64_t FPenX = 0, FPenY = 0;
+  void DrawLineTo(std::int64_t X, std::int64_t Y);    // from a pixel other than the end's
   bool Inside(std::int64_t X, std::int64_t Y) const;  // of the clip rectangle
   bool Beyond(std::int64_t FromX, std::int64_t FromY, std::int64_t ToX, std::int64_t ToY) const;
   void AddPixels(const QPoint& From, const QPoint& To);

@@ -50,11 +50,12 @@ namespace {
 // The plot computes its samples a stretch at a time, which bounds the memory of a wide range.
 constexpr std::int64_t kPlotStretch = 4096;
 
-// The samples of one stretch: x, y, and 0 where y could be computed.
+// The samples of one stretch: x, y, 0 where y could be computed, and their pixels.
 struct TPlotSamples {
-  explicit TPlotSamples(std::size_t Count) : X(Count), Y(Count), Codes(Count) {}
+  explicit TPlotSamples(std::size_t Count) : X(Count), Y(Count), Codes(Count), Pixels(Count) {}
   std::vector<extended> X, Y;
   std::vector<std::uint8_t> Codes;
+  std::vector<std::optional<demo::TPixel>> Pixels;
 };
 
 // All at once; should that raise, one by one, so that a sample that raises only fails itself.
@@ -362,10 +363,13 @@ void Tfmain::DrawGraph(demo::TCanvas& Canvas, const demo::TPlotGeometry& Geometr
     const auto Count = static_cast<std::size_t>(std::min(kPlotStretch, Last - First + 1));
     for (std::size_t I = 0; I < Count; ++I) Samples.X[I] = demo::SampleX(First + I);
     EvaluateSamples(*PlotParser, PlotTree, Samples, Count);
+    // The pixels first, in a loop of their own: nothing in it waits for the previous sample.
+    const demo::TPlotGeometry Box = Geometry;  // a copy, which the pixels written can't change
+    for (std::size_t I = 0; I < Count; ++I)
+      Samples.Pixels[I] =
+          Samples.Codes[I] == 0 ? demo::SamplePixel(Box, Samples.X[I], Samples.Y[I]) : std::nullopt;
     for (std::size_t I = 0; I < Count; ++I) {
-      const std::optional<demo::TPixel> Pixel =
-          Samples.Codes[I] == 0 ? demo::SamplePixel(Geometry, Samples.X[I], Samples.Y[I])
-                                : std::nullopt;
+      const std::optional<demo::TPixel>& Pixel = Samples.Pixels[I];
       if (!Pixel) {
         LineMode = false;
       } else if (LineMode) {

@@ -4,13 +4,6 @@
 
 namespace demo {
 
-namespace {
-
-constexpr std::int32_t kSamplesPerUnit = 100;
-constexpr std::int32_t kSampledRanges = 2;  // each side of the origin
-
-}  // namespace
-
 TPlotGeometry PlotGeometry(std::int32_t W, std::int32_t H, std::int32_t Range) {
   TPlotGeometry G{};
   G.W = W;
@@ -34,10 +27,6 @@ std::vector<std::int32_t> LabelledValues(std::int32_t Range) {
 
 std::int64_t LastSampleIndex(std::int32_t Range) {
   return std::int64_t{kSampledRanges} * kSamplesPerUnit * Range;
-}
-
-norvex::extended SampleX(std::int64_t Index) {
-  return static_cast<norvex::extended>(Index) / kSamplesPerUnit;
 }
 
 std::optional<TSegment> ClipSegment(const TSegment& Segment, const TClipRect& Rect) {

@@ -29,8 +29,13 @@ TPlotGeometry PlotGeometry(std::int32_t W, std::int32_t H, std::int32_t Range);
 std::vector<std::int32_t> LabelledValues(std::int32_t Range);
 
 // Samples run from -LastSampleIndex to LastSampleIndex, x = index / 100: two ranges each side.
+inline constexpr std::int32_t kSamplesPerUnit = 100;
+inline constexpr std::int32_t kSampledRanges = 2;  // each side of the origin
 std::int64_t LastSampleIndex(std::int32_t Range);
-norvex::extended SampleX(std::int64_t Index);
+// Inline, as a paint takes one for every sample.
+inline norvex::extended SampleX(std::int64_t Index) {
+  return static_cast<norvex::extended>(Index) / kSamplesPerUnit;
+}
 
 struct TPixel {
   std::int64_t X, Y;
