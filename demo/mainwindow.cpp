@@ -359,12 +359,12 @@ void Tfmain::DrawGraph(demo::TCanvas& Canvas, const demo::TPlotGeometry& Geometr
   bool LineMode = false;
   const std::int64_t Last = demo::LastSampleIndex(FRange);
   TPlotSamples Samples(static_cast<std::size_t>(std::min(kPlotStretch, 2 * Last + 1)));
+  const demo::TPlotGeometry Box = Geometry;  // a copy, which the pixels written can't change
   for (std::int64_t First = -Last; First <= Last; First += kPlotStretch) {
     const auto Count = static_cast<std::size_t>(std::min(kPlotStretch, Last - First + 1));
     for (std::size_t I = 0; I < Count; ++I) Samples.X[I] = demo::SampleX(First + I);
     EvaluateSamples(*PlotParser, PlotTree, Samples, Count);
     // The pixels first, in a loop of their own: nothing in it waits for the previous sample.
-    const demo::TPlotGeometry Box = Geometry;  // a copy, which the pixels written can't change
     for (std::size_t I = 0; I < Count; ++I)
       Samples.Pixels[I] =
           Samples.Codes[I] == 0 ? demo::SamplePixel(Box, Samples.X[I], Samples.Y[I]) : std::nullopt;
