@@ -5,6 +5,7 @@
 #include <cfenv>
 #include <cfloat>
 #include <cstdint>
+#include <string>
 
 #include "fp_environment.h"
 #include "norvex.h"
@@ -55,6 +56,26 @@ void EvaluateIn(benchmark::State& State, TSetting Apply) {
   Engine.FreeTree(Tree);
 }
 
+extended Twice(TNorvexSides, std::uint8_t&, std::string&, extended, extended Right, TNorvexSides&) {
+  return 2 * Right;
+}
+
+// An application's callback in x+1, node by node or compiled (an interpreted program): the
+// engine takes its settings back after each callback, which this row pays for.
+void EvaluateCallback(benchmark::State& State, std::uint32_t CompileAfter) {
+  TNorvex Engine;
+  Engine.AddConstant("x", 0.3L);
+  Engine.AddOperator("twice", Twice, kRightSide, 4);
+  Engine.SetCompileAfter(CompileAfter);
+  TNorvexNode* Tree = Engine.Parse("twice x + 1");
+  for (auto _ : State) {
+    extended Value;
+    benchmark::DoNotOptimize(Engine.TryEvaluate(Tree, Value));
+    benchmark::DoNotOptimize(Value);
+  }
+  Engine.FreeTree(Tree);
+}
+
 // The test alone, around an x87 addition like the one of x+1, against the addition alone.
 template <bool Tested>
 void AddWithTest(benchmark::State& State) {
@@ -74,6 +95,8 @@ void AddWithTest(benchmark::State& State) {
 void RegisterEnvironment() {
   for (const auto& Setting : kSettings)
     RegisterRow("environment", "x+1", Setting.Name, 1, EvaluateIn, Setting.Apply);
+  RegisterRow("environment", "twice x + 1", "node by node", 1, EvaluateCallback, 0u);
+  RegisterRow("environment", "twice x + 1", "compiled", 1, EvaluateCallback, 1u);
   RegisterRow("environment", "x87 addition", "tested", 1, AddWithTest<true>);
   RegisterRow("environment", "x87 addition", "alone", 1, AddWithTest<false>);
 }

@@ -126,13 +126,14 @@ bool TEvaluator::Apply(const TNorvexNode& Node, const extended* Operands, extend
   std::uint8_t Code = 0;
   std::string Msg;
   TNorvexSides Side = kNoSide;
+  fpenv::TCallbackScope Scope;
   try {
     Result = Node.Op->Func(PresentSides(Node), Code, Msg, Operands[0], Operands[1], Side);
   } catch (const std::exception& Error) {
     RecordFault(Node, Error.what());
     return false;
   }
-  if (const char* Fault = faults::MessageOf(faults::RaisedFlags())) {
+  if (const char* Fault = faults::MessageOf(Scope.TakeBack())) {
     RecordFault(Node, Fault);
     return false;
   }
@@ -149,15 +150,14 @@ bool TEvaluator::Apply(const TNorvexNode& Node, const extended* Operands, extend
 // - a quick form that declines (a missing operand, a domain error): if no fault came before it,
 //   its reasons are the error, the very ones its callback would report;
 // - a callback without a quick form (an application's, or one with side effects such as
-//   "random"): the nodes from there on are checked one by one, the flags after each;
-// - a fault flag found up before any callback has run: the evaluation starts again, checking
-//   every node on its own.
-// One operator node by these rules; Careful once every node must be checked on its own. The
+//   "random"), or a fault flag found up: the evaluation starts again before any callback has run,
+//   checking every node on its own, the flags after each.
+// One operator node by these rules; Careful when every node is checked on its own. The
 // operators computed in place come first and inline, where their operands and result stay in
 // registers; the rest find them in memory, stored whole, as copying a stored 80-bit value
 // piecemeal stalls.
 [[gnu::always_inline]] inline extended TEvaluator::Combine(const TNorvexNode& Node, extended Left,
-                                                           extended Right, bool& Careful,
+                                                           extended Right, bool Careful,
                                                            TWalk& Outcome) {
   if (!Careful) {
     TRejection Why;
@@ -168,20 +168,19 @@ bool TEvaluator::Apply(const TNorvexNode& Node, const extended* Operands, extend
   return Step(Node, Operands, Careful, Outcome);
 }
 
-extended TEvaluator::Step(const TNorvexNode& Node, const extended* Operands, bool& Careful,
+extended TEvaluator::Step(const TNorvexNode& Node, const extended* Operands, bool Careful,
                           TWalk& Outcome) {
   extended Result = 0;
-  const bool Quick = static_cast<const TOperatorRecord&>(*Node.Op).Quick != nullptr;
   if (!Careful) {
+    // A callback without a quick form runs only in a careful walk, and so does the callback of a
+    // quick form that threw, which tells what it was.
     TRejection Why;
+    const bool Quick = static_cast<const TOperatorRecord&>(*Node.Op).Quick != nullptr;
     if (Quick && RunQuick(Node, Operands, Result, Why)) return Result;
     if (Why.Code != 0) return Decline(Node, Why, Outcome);
-    if (faults::Raised()) {
-      Outcome = TWalk::Restart;
-      return Result;
-    }
+    Outcome = TWalk::Restart;
+    return Result;
   }
-  Careful |= !Quick;
   if (!Apply(Node, Operands, Result)) Outcome = TWalk::Failed;
   return Result;
 }
@@ -199,7 +198,7 @@ extended TEvaluator::Decline(const TNorvexNode& Node, const TRejection& Why, TWa
 }
 
 // Shallow trees on the call stack, where the values stay in the processor's registers.
-extended TEvaluator::Recurse(const TNorvexNode& Node, int Depth, bool& Careful, TWalk& Outcome) {
+extended TEvaluator::Recurse(const TNorvexNode& Node, int Depth, bool Careful, TWalk& Outcome) {
   if (Node.Kind != kOperatorNode) return LeafValue(Node);
   if (Depth == 0) {  // deeper down, the heap takes over
     extended Value = 0;
@@ -211,38 +210,43 @@ extended TEvaluator::Recurse(const TNorvexNode& Node, int Depth, bool& Careful, 
 }
 
 // A term such as 1+2+3+4 is a run of operators down the right, each with a leaf on its left. The
-// run waits here rather than in a call each, and the value coming up needs no call.
-[[gnu::noinline]] extended TEvaluator::RecurseRun(const TNorvexNode& Node, int Depth, bool& Careful,
+// run waits here rather than in a call each, and the value coming up needs no call. A careful walk
+// reads each leaf on the way down, before the callbacks on its right, which may change constants.
+[[gnu::noinline]] extended TEvaluator::RecurseRun(const TNorvexNode& Node, int Depth, bool Careful,
                                                   TWalk& Outcome) {
   constexpr int kRunLength = 32;
   const TNorvexNode* Links[kRunLength];
+  extended Lefts[kRunLength];
   int Waiting = 0;
   const TNorvexNode* Bottom = &Node;
-  for (; Waiting < kRunLength && StartsRun(*Bottom); Bottom = Bottom->Right)
+  for (; Waiting < kRunLength && StartsRun(*Bottom); Bottom = Bottom->Right) {
+    if (Careful) Lefts[Waiting] = LeafValue(*Bottom->Left);
     Links[Waiting++] = Bottom;
+  }
   extended Value = RecurseOnce(*Bottom, Depth, Careful, Outcome);
   while (Waiting > 0 && Outcome == TWalk::Done) {
     const TNorvexNode& Above = *Links[--Waiting];
-    Value = Combine(Above, LeafValue(*Above.Left), Value, Careful, Outcome);
+    const extended Left = Careful ? Lefts[Waiting] : LeafValue(*Above.Left);
+    Value = Combine(Above, Left, Value, Careful, Outcome);
   }
   return Outcome == TWalk::Done ? Value : 0;
 }
 
-// One operator, its operands computed first.
+// One operator, its operands computed first. A careless walk runs no callback that could change
+// a constant, so it reads a leaf on the left after its sibling, and its value need not wait in
+// memory meanwhile; a careful one reads the left one first, as the term orders them.
 [[gnu::always_inline]] inline extended TEvaluator::RecurseOnce(const TNorvexNode& Node, int Depth,
-                                                               bool& Careful, TWalk& Outcome) {
+                                                               bool Careful, TWalk& Outcome) {
   auto Operand = [&](const TNorvexNode& Child) {
     return Child.Kind != kOperatorNode ? LeafValue(Child)
                                        : Recurse(Child, Depth - 1, Careful, Outcome);
   };
-  // A leaf only reads a value, so reading it after its sibling changes nothing, and its value
-  // then need not wait in memory while the sibling is computed.
-  if (Node.Left->Kind != kOperatorNode) {
+  if (!Careful && Node.Left->Kind != kOperatorNode) {
     const extended Right = Operand(*Node.Right);
     if (Outcome != TWalk::Done) return 0;
     return Combine(Node, LeafValue(*Node.Left), Right, Careful, Outcome);
   }
-  const extended Left = Recurse(*Node.Left, Depth - 1, Careful, Outcome);
+  const extended Left = Operand(*Node.Left);
   if (Outcome != TWalk::Done) return 0;
   const extended Right = Operand(*Node.Right);
   if (Outcome != TWalk::Done) return 0;
@@ -282,7 +286,7 @@ std::vector<TEvaluator::TEvalFrame>& TEvaluator::EvalStack() {
 }
 
 // Trees of any depth, with the operators waiting on a stack on the heap.
-TEvaluator::TWalk TEvaluator::Walk(const TNorvexNode* Node, bool& Careful, extended& Value) {
+TEvaluator::TWalk TEvaluator::Walk(const TNorvexNode* Node, bool Careful, extended& Value) {
   std::vector<TEvalFrame>& Stack = EvalStack();
   Stack.clear();
   extended Root = 0;
@@ -324,8 +328,9 @@ TEvaluator::TWalk TEvaluator::Walk(const TNorvexNode* Node, bool& Careful, exten
   // A fault of an operator computed in place makes an infinity or a NaN, which no later one of
   // them turns back into a finite number, except in the cases they mark. So when nothing else
   // ran, a finite result spares reading the flags.
-  const bool Unsure = FLibraryRan || FMayHideFault || !IsFinite(Result);
-  if (!Careful && Unsure && faults::Raised(FLibraryRan)) return TWalk::Restart;
+  if (!Careful && (FLibraryRan || FMayHideFault || !IsFinite(Result)) &&
+      faults::Raised(FLibraryRan))
+    return TWalk::Restart;
   Value = Result;
   return TWalk::Done;
 }
@@ -349,6 +354,7 @@ bool TNorvex::TryEvaluate(TNorvexNode* Tree, extended& Value) {
   if (Program && Program->IsMachineCode()) {
     const TProgram::TOutcome Ran = Program->RunMachine(*FEvaluator, Value);
     if (Ran != TProgram::TOutcome::Unsure) return Ran == TProgram::TOutcome::Done;
+    Environment.CoverSse();  // before the flags are cleared: the caller's SSE flags are its own
     faults::Clear();
     Program = nullptr;  // node by node decides
   }
@@ -372,9 +378,9 @@ bool TEvaluator::Evaluate(TProgram* Program, TNorvexNode& Tree, extended& Value)
     }
     TWalk Outcome = Run(&Tree, false, Value);
     if (Outcome == TWalk::Restart) {
-      // A fault of a quick form, or one that an operator computed in place may have hidden:
-      // find which, node by node.
-      faults::Clear();
+      // A fault of a quick form, or one that an operator computed in place may have hidden, or
+      // a callback without a quick form: node by node, carefully.
+      if (faults::Raised(FLibraryRan)) faults::Clear();
       Outcome = Run(&Tree, true, Value);
     }
     return Outcome == TWalk::Done;

@@ -47,13 +47,13 @@ class TEvaluator {
  private:
   enum class TWalk { Done, Failed, Restart };
   TWalk Run(const TNorvexNode* Tree, bool Careful, extended& Value);
-  extended Recurse(const TNorvexNode& Node, int Depth, bool& Careful, TWalk& Outcome);
-  extended RecurseOnce(const TNorvexNode& Node, int Depth, bool& Careful, TWalk& Outcome);
-  extended RecurseRun(const TNorvexNode& Node, int Depth, bool& Careful, TWalk& Outcome);
-  TWalk Walk(const TNorvexNode* Tree, bool& Careful, extended& Value);
-  extended Combine(const TNorvexNode& Node, extended Left, extended Right, bool& Careful,
+  extended Recurse(const TNorvexNode& Node, int Depth, bool Careful, TWalk& Outcome);
+  extended RecurseOnce(const TNorvexNode& Node, int Depth, bool Careful, TWalk& Outcome);
+  extended RecurseRun(const TNorvexNode& Node, int Depth, bool Careful, TWalk& Outcome);
+  TWalk Walk(const TNorvexNode* Tree, bool Careful, extended& Value);
+  extended Combine(const TNorvexNode& Node, extended Left, extended Right, bool Careful,
                    TWalk& Outcome);
-  extended Step(const TNorvexNode& Node, const extended* Operands, bool& Careful, TWalk& Outcome);
+  extended Step(const TNorvexNode& Node, const extended* Operands, bool Careful, TWalk& Outcome);
   extended Decline(const TNorvexNode& Node, const TRejection& Why, TWalk& Outcome);
   bool RunInPlace(const TNorvexNode& Node, extended Left, extended Right, extended& Result,
                   TRejection& Why);

@@ -16,6 +16,8 @@ inline constexpr std::uint32_t kSseControl = 0x1F80;  // masked, nearest, no flu
 inline constexpr std::uint16_t kX87Flags = 0x00FF;
 // Inexact, underflow and denormal operand: no faults, raised by the engine's arithmetic as by any.
 inline constexpr std::uint32_t kQuietFlags = 0x0032;
+// MXCSR's six exception flags, in the places of the x87 unit's.
+inline constexpr std::uint32_t kSseFlags = 0x003F;
 
 // The x87 words that make up an environment; MXCSR is read on its own.
 struct TX87Words {
@@ -46,6 +48,40 @@ inline bool IsTheEngines(const TX87Words& Words) {
 
 // MXCSR but for the quiet flags.
 inline bool IsTheEngines(std::uint32_t Sse) { return ((Sse & ~kQuietFlags) ^ kSseControl) == 0; }
+
+// Around an application's callback, which may change rounding, precision or traps: the rest of
+// the evaluation must not compute in its settings, nor the caller get them back. TakeBack puts the
+// engine's settings back as the callback returns, and the destructor does when it throws instead.
+// Mostly the settings are unchanged, and reading them is cheaper than writing them.
+class TCallbackScope {
+ public:
+  TCallbackScope() = default;
+  ~TCallbackScope() {
+    if (!FTakenBack) TakeBack();
+  }
+  TCallbackScope(const TCallbackScope&) = delete;
+  TCallbackScope& operator=(const TCallbackScope&) = delete;
+
+  // The exception flags of both units as the callback left them, for the evaluator to find its
+  // faults; they stay raised.
+  int TakeBack() {
+    FTakenBack = true;
+    std::uint16_t Control;
+    asm volatile("fnstcw %0" : "=m"(Control));
+    if (Control != kX87Control) asm volatile("fldcw %0" : : "m"(kX87Control) : "memory");
+    std::uint32_t Sse = ReadSse();
+    if ((Sse & ~kSseFlags) != kSseControl) {
+      const std::uint32_t Engines = (Sse & kSseFlags) | kSseControl;
+      asm volatile("ldmxcsr %0" : : "m"(Engines) : "memory");
+    }
+    std::uint16_t Status;
+    asm volatile("fnstsw %0" : "=a"(Status));
+    return static_cast<int>((Status | Sse) & kSseFlags);  // the same six bits in both
+  }
+
+ private:
+  bool FTakenBack = false;
+};
 
 // The engine's own environment for the life of the guard. In the common case the caller's is the
 // engine's already, and nothing needs doing: the engine clears the fault flags of every fault it
