@@ -83,8 +83,9 @@ inline extended Ceiling(extended, extended R) {
 }
 
 inline extended Power(extended L, extended R) { return elementary::Power(L, R); }
-inline extended Maximum(extended L, extended R) { return R >= L ? R : L; }
-inline extended Minimum(extended L, extended R) { return R <= L ? R : L; }
+// A choice, not arithmetic: compared quietly, so that a NaN operand is no fault.
+inline extended Maximum(extended L, extended R) { return std::isgreaterequal(R, L) ? R : L; }
+inline extended Minimum(extended L, extended R) { return std::islessequal(R, L) ? R : L; }
 inline extended Exponential(extended, extended R) { return elementary::Exponential(R); }
 
 inline extended NaturalLogarithm(library::TCall& Call, extended, extended R) {
@@ -229,8 +230,11 @@ inline constexpr library::TForms kForms{
     library::Builtin<TOperation<Op>::Check, TOperation<Op>::Message, TOperation<Op>::Body>.Quick,
     Op};
 
-// Neither an infinity nor a NaN. The infinity loads as a float, where the largest finite value
-// std::isfinite compares with takes a slow 80-bit load.
+// Neither an infinity nor a NaN, told by a comparison with infinity, which loads as a float: in
+// registers, where a test of the bits would store the value first. The comparison raises the
+// invalid flag for a signalling NaN or an unnormal, which an application may have written into a
+// constant: that only sends the evaluation to be done again carefully, node by node through the
+// callbacks, which tests no value.
 inline bool IsFinite(extended Value) {
   return std::isless(std::fabs(Value), std::numeric_limits<float>::infinity());
 }

@@ -28,6 +28,7 @@ class TMachineCode {
   struct TFrame {
     extended Operands[2];  // of the operator called, or of the one that declined
     extended Spill[8];     // the values waiting under a call, top first
+    extended Result;       // the result on its way out, its bits telling whether it is finite
     std::uint32_t Mxcsr;
     std::uint32_t Stop;
     std::uint8_t Declined;  // the operator just called declined or threw
@@ -51,9 +52,10 @@ class TMachineCode {
     FSingle(&Frame, nullptr, &Value, nullptr, 0, 1);
     return Frame.Stop;
   }
-  // Variable takes each of Values from index From on, and each point is evaluated, until one
-  // does not succeed: its index is returned, Count when none stopped. Variable then holds the
-  // value of the last point that succeeded.
+  // Variable takes each of Values from index From (below Count) on, and each point is evaluated,
+  // until one does not succeed: its index is returned, Count when none stopped. Variable then
+  // holds the last value when none stopped, and is left to the caller otherwise, who gives it the
+  // value of the point stopped at. Results may be Values itself.
   std::size_t RunMany(TNorvexConstant& Variable, const extended* Values, extended* Results,
                       std::uint8_t* Codes, std::size_t From, std::size_t Count);
   // Whether the code calls a function: without, it computes in x87 alone and nothing in SSE.

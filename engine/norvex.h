@@ -148,7 +148,12 @@ class TNorvex {
   // result and raise no signal. Afterwards the caller's control words are as they were, bit for
   // bit, and every flag it had raised is still raised; no fault flag (invalid, division by zero,
   // overflow) of the engine's own is left, while inexact and underflow may be, as by any
-  // arithmetic.
+  // arithmetic. A callback runs in the engine's environment and may change it: when it returns
+  // or throws, the engine takes its own settings back for the rest of the evaluation, and the
+  // caller still gets its own back at the end; flags the callback raised stay raised, and an
+  // invalid, division-by-zero or overflow flag among them is the callback's fault (error 8).
+  // Constants may hold any value, NaNs and infinities included; a signalling NaN that no
+  // arithmetic touches (the term x, abs x) comes back as it is, and arithmetic on it faults.
   //
   // A failed Parse returns no tree and leaves LastTree() as it was. A tree is not to be changed
   // after Parse: one evaluated again and again is compiled (see SetCompileAfter), and its program
@@ -159,6 +164,7 @@ class TNorvex {
   // For each i: Variable.Value = Values[i], then TryEvaluate(Tree) into Results[i] (0 where it
   // failed), and Codes[i] the error code (0 where it succeeded). Returns how many succeeded.
   // Afterwards Variable and the error state are what those TryEvaluate calls in order leave.
+  // Results may be Values itself, to evaluate in place; otherwise no two arrays may overlap.
   std::size_t TryEvaluateMany(TNorvexNode* Tree, TNorvexConstant& Variable, const extended* Values,
                               extended* Results, std::uint8_t* Codes, std::size_t Count);
   std::string TermToText(TNorvexNode* Tree) const;

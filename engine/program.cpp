@@ -166,8 +166,9 @@ TProgram::TOutcome TProgram::Interpret(TEvaluator& Evaluator, extended& Value) c
     return TOutcome::Failed;
   }
   const extended Result = Top == 1 ? Stack[0] : 0;  // a program ends with its one value
-  const bool Unsure = LibraryRan || MayHide || !in_place::IsFinite(Result);
-  if (!Careful && Unsure && faults::Raised(LibraryRan)) return TOutcome::Unsure;
+  if (!Careful && (LibraryRan || MayHide || !in_place::IsFinite(Result)) &&
+      faults::Raised(LibraryRan))
+    return TOutcome::Unsure;
   Value = Result;
   return TOutcome::Done;
 }

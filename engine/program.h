@@ -56,7 +56,8 @@ class TProgram {
   }
   // Machine code only: gives Variable each of Values from index From on and evaluates, until a
   // point does not succeed; returns its index, Count when every point succeeded. Results and
-  // Codes of the points done are filled. Nothing of the point stopped at is done.
+  // Codes of the points done are filled. Nothing of the point stopped at is done, and Variable is
+  // then the caller's to set (TMachineCode::RunMany).
   std::size_t RunMany(TNorvexConstant& Variable, const extended* Values, extended* Results,
                       std::uint8_t* Codes, std::size_t From, std::size_t Count);
 
