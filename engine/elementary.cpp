@@ -12,6 +12,9 @@ namespace {
 // From here on e^-|R| lies below half an ulp of e^|R|: sinh and cosh are e^|R| / 2, tanh is 1.
 constexpr extended kOneExponentialOnly = 23;
 
+// The largest extended value below 2^63, where a 64-bit significand has one bit after the point.
+constexpr extended kJustBelowTwo63 = 0x1p63L - 0.5L;
+
 // From 1 on, e^|R| - e^-|R| cancels less than a bit.
 constexpr extended kLittleCancellation = 1;
 
@@ -127,7 +130,11 @@ extended PowerBeyondSquaring(extended Base, extended Exponent) {
   // The logarithm of a negative base or of 0 is the fault itself; stop there.
   if (!(Base > 0)) return x87::Log(Base);
   if (std::isinf(Base)) return faults::InvalidOperation();  // the exponential of an infinity
-  // e^(R ln L) with R ln L rounded would lose digits; powl carries the product further.
+  // e^(R ln L) with R ln L rounded would lose digits; powl carries the product further. On its
+  // way powl rounds the exponent to an integer, and the one just below 2^63 rounds to 2^63,
+  // beyond the 64-bit range: an invalid operation over a right result. That exponent goes as
+  // R - 1/2 (whole, exact) and a square root, which overflows or underflows where the power does.
+  if (Exponent == kJustBelowTwo63) return std::pow(Base, Exponent - 0.5L) * std::sqrt(Base);
   return std::pow(Base, Exponent);
 }
 

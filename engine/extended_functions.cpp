@@ -188,7 +188,9 @@ extended NthRoot(TCall& Call, extended L, extended R) {
   const extended Exponent = 1 / L;
   if (!std::isfinite(Exponent)) return Exponent;  // the fault is raised; nothing may follow it
   const extended Root = Power(R, Exponent);
-  if (!(R > 0) || !std::isfinite(R) || !std::isfinite(Root) || Root == 0) return Root;
+  // An infinite L makes the exponent 0 exactly, and R^0 = 1 needs no correction.
+  if (!(R > 0) || !std::isfinite(R) || !std::isfinite(L) || !std::isfinite(Root) || Root == 0)
+    return Root;
   // 1/L is rounded: R^(1/L) = R^Exponent R^Residual with Residual = 1/L - Exponent, of about
   // 2^-64 Exponent, which enters to first order.
   const extended Residual = -std::fma(L, Exponent, -1) / L;
