@@ -83,11 +83,10 @@ const char* const kTerms[] = {
     "x hypot x",
 };
 
-// No NaN: whether a comparison with one raises the invalid flag depends on how the compiler
-// wrote each copy of an operator, so not even node-by-node evaluation and the callbacks agree.
 std::vector<extended> Points() {
   const extended Infinity = std::numeric_limits<extended>::infinity();
-  return {-2,       -1,        -0.0L, 0,     0.5L, 1,     2, 1e4L,
+  const extended NaN = std::numeric_limits<extended>::quiet_NaN();
+  return {-2,       -1,        -0.0L, 0,     0.5L, 1,     2, 1e4L, NaN,
           Infinity, -Infinity, -0.5L, -0.3L, 2.5L, 1e30L, 3, -1};
 }
 
