@@ -5,14 +5,17 @@
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "fp_state.h"
+#include "support/application_callbacks.h"
 #include "support/evaluators.h"
 #include "support/literal_parser.h"
 #include "support/long_names.h"
+#include "support/odd_values.h"
 
 namespace norvex::fuzz {
 
@@ -31,9 +34,16 @@ void Require(bool Holds, const std::string& What) {
 // work grows up to the cube of the term's length; longer terms go to the engine's parser alone.
 constexpr std::size_t kLongestReferenceTerm = 64;
 
-// Each tree is evaluated at 0, at a fraction, at a negative number and beyond 2^63, where the
-// trigonometric functions stop reducing their argument.
-constexpr extended kValuesOfX[] = {0, 0.5L, -3, 1e19L};
+// Each tree is evaluated at 0, at a fraction, at a negative number, beyond 2^63, where the
+// trigonometric functions stop reducing their argument, and at values an application may write
+// that no arithmetic makes: NaNs, a signalling one among them, and an infinity.
+constexpr extended kValuesOfX[] = {0,
+                                   0.5L,
+                                   -3,
+                                   1e19L,
+                                   std::numeric_limits<extended>::quiet_NaN(),
+                                   std::numeric_limits<extended>::signaling_NaN(),
+                                   -std::numeric_limits<extended>::infinity()};
 
 // "random" draws from one seed per process; the same seed before each evaluation makes two
 // evaluations of one tree comparable.
@@ -144,13 +154,11 @@ void RequireEvaluationError(const TNorvex& Engine, const TErrorState& Error,
             "the operator is not marked" + After);
 }
 
-bool SameValue(extended A, extended B) {
-  return std::memcmp(&A, &B, 10) == 0;  // the 80 bits; the rest of a long double is padding
-}
+using testing::SameBits;
 
 bool SameNode(const TNorvexNode& A, const TNorvexNode& B) {
   if (A.Kind != B.Kind || A.Present != B.Present || A.Constant != B.Constant) return false;
-  if (A.Kind != kOperatorNode) return SameValue(A.Value, B.Value);
+  if (A.Kind != kOperatorNode) return SameBits(A.Value, B.Value);
   return A.Op == B.Op && A.OpPos == B.OpPos && A.LeftPos == B.LeftPos && A.LeftLen == B.LeftLen &&
          A.RightPos == B.RightPos && A.RightLen == B.RightLen;
 }
@@ -255,9 +263,10 @@ struct TTermCheck::TOutcome {
   extended Value = 0;
   TErrorState Error{};
   std::uint32_t SeedAfter = 0;
+  extended XAfter = 0;  // a callback may have set it
   bool operator==(const TOutcome& Other) const {
-    return Failed == Other.Failed && SameValue(Value, Other.Value) && Error == Other.Error &&
-           SeedAfter == Other.SeedAfter;
+    return Failed == Other.Failed && SameBits(Value, Other.Value) && Error == Other.Error &&
+           SeedAfter == Other.SeedAfter && SameBits(XAfter, Other.XAfter);
   }
 };
 
@@ -265,8 +274,10 @@ TTermCheck::TTermCheck(TVocabulary Vocabulary) {
   FEngine.AddExtendedFunctions();
   FEngine.AddAngleConversions();
   FEngine.AddConstant("x", 0);
+  testing::AddOddConstants(FEngine);
   if (Vocabulary == TVocabulary::Usual) return;
   testing::AddLongNames(FEngine, Sum);
+  testing::AddApplicationCallbacks(FEngine);
   FEngine.AddOperator("again", Again, kRightSide, 4);
   FEngine.AddOperator("escape", Escape, kRightSide, 4);
   GReentered = &FEngine;
@@ -274,6 +285,7 @@ TTermCheck::TTermCheck(TVocabulary Vocabulary) {
 
 TTermCheck::~TTermCheck() {
   if (GReentered == &FEngine) GReentered = nullptr;
+  if (testing::CallbackEngine() == &FEngine) testing::CallbackEngine() = nullptr;
 }
 
 std::string TTermCheck::FirstViolation(std::string_view Bytes) {
@@ -374,66 +386,94 @@ void TTermCheck::CheckParsed(const std::string& Term, TNorvexNode* Tree) {
   }
 }
 
+// Whether a value of the tree may be a NaN: when x is one, or the tree reads a constant that is.
+bool TTermCheck::MayYieldNaN(const TNorvexNode* Tree, extended X) const {
+  if (std::isnan(X)) return true;
+  std::vector<const TNorvexNode*> Pending{Tree};
+  while (!Pending.empty()) {
+    const TNorvexNode& Node = *Pending.back();
+    Pending.pop_back();
+    if (Node.Kind == kOperatorNode) {
+      Pending.push_back(Node.Left);
+      Pending.push_back(Node.Right);
+    } else if (Node.Constant && Node.Constant->Name != "x" && std::isnan(Node.Constant->Value)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 void TTermCheck::CheckEvaluations(const std::string& Term, TNorvexNode* Tree) {
   std::vector<TOutcome> First;  // of the first evaluator, at each value of x
   for (const testing::TEvaluatorChoice& Evaluator : testing::kEvaluators) {
     Evaluator.ApplyTo(FEngine);
     const std::string By = std::string(" evaluated ") + Evaluator.Name;
     for (std::size_t I = 0; I < std::size(kValuesOfX); ++I) {
-      const std::string AtX = " at x = " + FormatNumber(kValuesOfX[I]) + By;
-      try {
-        FEngine.SetConstant("x", kValuesOfX[I]);
-      } catch (...) {
-        throw TViolation{"SetConstant lost the constant x"};
-      }
-      const TOutcome Thrown = EvaluateOnce(Term, Tree, true, false);
-      const TOutcome Returned = EvaluateOnce(Term, Tree, false, false);
+      const extended X = kValuesOfX[I];
+      const std::string AtX = " at x = " + FormatNumber(X) + By;
+      const TOutcome Thrown = EvaluateOnce(Term, Tree, X, true, false);
+      const TOutcome Returned = EvaluateOnce(Term, Tree, X, false, false);
       Require(Thrown == Returned, "Evaluate and TryEvaluate disagree" + AtX);
       if (First.size() < std::size(kValuesOfX)) First.push_back(Thrown);
       Require(Thrown == First[I], "not the outcome of node-by-node evaluation" + AtX);
       if (I > 0) continue;
-      Require(EvaluateOnce(Term, Tree, true, true) == Thrown,
+      Require(EvaluateOnce(Term, Tree, X, true, true) == Thrown,
               "a fault flag left set before Evaluate changed its outcome" + AtX);
-      Require(EvaluateOnce(Term, Tree, false, true) == Thrown,
+      Require(EvaluateOnce(Term, Tree, X, false, true) == Thrown,
               "a fault flag left set before TryEvaluate changed its outcome" + AtX);
     }
-    CheckManyPoints(Tree, First, By);
+    CheckManyPoints(Tree, First, By, false);
+    CheckManyPoints(Tree, First, By, true);
   }
 }
 
 // TryEvaluateMany over the values of x gives each point's outcome, and leaves x and the error
-// state as the last evaluation of one point left them. Not for a term that draws "random", whose
-// points each began with the same seed.
+// state as the last evaluation of one point left them; also in place, the results over the
+// values. Not for a term that draws "random", whose points each began with the same seed.
 void TTermCheck::CheckManyPoints(TNorvexNode* Tree, const std::vector<TOutcome>& Points,
-                                 const std::string& By) {
+                                 const std::string& Evaluated, bool InPlace) {
   for (const TOutcome& Point : Points)
     if (Point.SeedAfter != kSeed) return;
+  const std::string By = Evaluated + (InPlace ? ", many points in place" : ", many points");
   constexpr std::size_t kCount = std::size(kValuesOfX);
-  extended Results[kCount];
+  extended Values[kCount];
+  std::copy(std::begin(kValuesOfX), std::end(kValuesOfX), Values);
+  extended Separate[kCount];
+  extended* Results = InPlace ? Values : Separate;
   std::uint8_t Codes[kCount];
   TNorvexConstant& X = FEngine.ConstantRecord("x");
   std::size_t Succeeded = 0;
   for (const TOutcome& Point : Points) Succeeded += !Point.Failed;
   SetRandomSeed(kSeed);
+  std::feclearexcept(FE_ALL_EXCEPT);
   const TErrorState Before = StateOf(FEngine);
-  Require(FEngine.TryEvaluateMany(Tree, X, kValuesOfX, Results, Codes, kCount) == Succeeded,
+  const TControlWords Words = ReadControlWords();
+  Require(FEngine.TryEvaluateMany(Tree, X, Values, Results, Codes, kCount) == Succeeded,
           "TryEvaluateMany counts other successes" + By);
+  Require(ReadControlWords() == Words, "the floating-point control settings changed" + By);
+  // Before FormatNumber, which may raise flags of its own for a NaN.
+  Require(PendingFaults() == 0, "a fault flag is still set after TryEvaluateMany" + By);
   for (std::size_t I = 0; I < kCount; ++I) {
     const std::string AtX = " at x = " + FormatNumber(kValuesOfX[I]) + By;
     Require(Codes[I] == Points[I].Error.Code, "TryEvaluateMany gives another code" + AtX);
-    Require(SameValue(Results[I], Points[I].Value), "TryEvaluateMany gives another value" + AtX);
+    Require(SameBits(Results[I], Points[I].Value), "TryEvaluateMany gives another value" + AtX);
   }
-  Require(X.Value == kValuesOfX[kCount - 1], "TryEvaluateMany leaves x at another value" + By);
+  Require(SameBits(X.Value, Points.back().XAfter),
+          "TryEvaluateMany leaves x at another value" + By);
   TErrorState Last = Before;
   for (const TOutcome& Point : Points)
     if (Point.Failed) Last = Point.Error;
   Require(StateOf(FEngine) == Last, "TryEvaluateMany leaves another error state" + By);
-  Require(PendingFaults() == 0, "a fault flag is still set after TryEvaluateMany" + By);
 }
 
 TTermCheck::TOutcome TTermCheck::EvaluateOnce(const std::string& Term, TNorvexNode* Tree,
-                                              bool Throwing, bool FlagsLeftSet) {
+                                              extended X, bool Throwing, bool FlagsLeftSet) {
   const std::string After = Throwing ? " after Evaluate" : " after TryEvaluate";
+  try {
+    FEngine.SetConstant("x", X);
+  } catch (...) {
+    throw TViolation{"SetConstant lost the constant x"};
+  }
   const TErrorState Before = StateOf(FEngine);
   const TControlWords Words = ReadControlWords();
   SetRandomSeed(kSeed);
@@ -460,12 +500,13 @@ TTermCheck::TOutcome TTermCheck::EvaluateOnce(const std::string& Term, TNorvexNo
   Require(FlagsLeftSet || Pending == 0, "a fault flag is still set" + After);
   Require(ReadControlWords() == Words, "the floating-point control settings changed" + After);
   Outcome.SeedAfter = RandomSeed();
+  Outcome.XAfter = FEngine.ConstantRecord("x").Value;
   if (Outcome.Failed) {
     Outcome.Error = StateOf(FEngine);
     Outcome.Value = 0;
     RequireEvaluationError(FEngine, Outcome.Error, Term, After);
   } else {
-    Require(!std::isnan(Outcome.Value), "a NaN became the value" + After);
+    Require(!std::isnan(Outcome.Value) || MayYieldNaN(Tree, X), "a NaN became the value" + After);
     Require(StateOf(FEngine) == Before, "a successful evaluation changed the error state");
   }
   return Outcome;

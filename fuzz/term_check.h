@@ -12,12 +12,13 @@
 namespace norvex::fuzz {
 
 // What the checked engine knows besides the standard and extended vocabularies, the angle
-// conversions and the constant x.
+// conversions, the constant x and the odd constants of support/odd_values.h.
 enum class TVocabulary {
   Usual,
   // Also names hundreds to thousands of bytes long and odd (see support/long_names.h), and the
   // operators "again", whose callback parses, evaluates, renders and frees a deep term of its own
-  // on the same engine, nested, and "escape", whose callback lets an inner failure escape.
+  // on the same engine, nested, "escape", whose callback lets an inner failure escape, and "setx"
+  // and "unsettle" of support/application_callbacks.h.
   LongNamesAndReentry,
 };
 
@@ -45,8 +46,9 @@ class TTermCheck {
   void CheckParsed(const std::string& Term, TNorvexNode* Tree);
   void CheckEvaluations(const std::string& Term, TNorvexNode* Tree);
   void CheckManyPoints(TNorvexNode* Tree, const std::vector<TOutcome>& Points,
-                       const std::string& By);
-  TOutcome EvaluateOnce(const std::string& Term, TNorvexNode* Tree, bool Throwing,
+                       const std::string& Evaluated, bool InPlace);
+  bool MayYieldNaN(const TNorvexNode* Tree, extended X) const;
+  TOutcome EvaluateOnce(const std::string& Term, TNorvexNode* Tree, extended X, bool Throwing,
                         bool FlagsLeftSet);
   void CheckRendering(TNorvexNode* Tree);
   void CheckStillWorks();
