@@ -56,6 +56,7 @@ enum class TKind {
   PowerEdge,    // y with x^y near 2^16384 or 2^-16445, the ends of the range
   RootEdge,     // y with x^(1/y) near 2^16384
   SameAsOther,  // x itself, or its negation (for x - x, x + -x and such)
+  Infinite,     // an infinity
 };
 
 struct TRange {
@@ -78,6 +79,7 @@ constexpr TRange HalfPi(extended B) { return {TKind::HalfPi, 0, B, 0, true}; }
 constexpr TRange PowerEdge() { return {TKind::PowerEdge}; }
 constexpr TRange RootEdge() { return {TKind::RootEdge}; }
 constexpr TRange Opposite() { return {TKind::SameAsOther}; }
+constexpr TRange Infinite(bool BothSigns = false) { return {TKind::Infinite, 0, 0, 0, BothSigns}; }
 
 // Where the operands of one share of the points come from; Y is unused for one-operand entries.
 struct TRegion {
@@ -121,6 +123,7 @@ extended Draw(const TRange& Range, TRandom& Random, extended Other) {
     case TKind::PowerEdge: Value = RangeEdge(Random) / std::log2(std::fabs(Other)); break;
     case TKind::RootEdge: Value = std::log2(Other) / (16384 + Random.Between(-2, 2)); break;
     case TKind::SameAsOther: return Random.Coin() ? Other : -Other;
+    case TKind::Infinite: Value = Limits::infinity(); break;
   }
   return Range.BothSigns && Random.Coin() ? -Value : Value;
 }
@@ -188,16 +191,28 @@ void IntegerDivision(mpfr_ptr Out, mpfr_srcptr X, mpfr_srcptr Y) {
   mpfr_set_si(Out, Result, MPFR_RNDN);  // a long has 64 bits here
 }
 
-// The power rule: whole exponents up to 2^31 - 1 by squaring, any other exponent as e^(R ln L),
-// undefined for a negative base.
+// The power rule: x^0 = 1, 0^y = 0 for y > 0, whole exponents up to 2^31 - 1 by squaring, any
+// other exponent as e^(R ln L), undefined for a negative base, for an infinite base (the
+// exponential of an infinity) and for an infinite exponent (which is not whole).
 void PowerRule(mpfr_ptr Out, mpfr_srcptr X, mpfr_srcptr Y) {
   const extended Exponent = mpfr_get_ld(Y, MPFR_RNDN);
   const bool Squared = Whole(Exponent) && std::fabs(Exponent) <= 2147483647;
-  if (mpfr_sgn(X) < 0 && !Squared && Exponent != 0) {
+  const bool Simple = Exponent == 0 || (mpfr_zero_p(X) && Exponent > 0) || Squared;
+  if (!Simple && (mpfr_sgn(X) < 0 || mpfr_inf_p(X) || mpfr_inf_p(Y))) {
     mpfr_set_nan(Out);
     return;
   }
   mpfr_pow(Out, X, Y, MPFR_RNDN);
+}
+
+// The y-th root of x: the power rule with the exponent 1/y, which is 0 for an infinite y. An
+// infinite x is raised to 1/y as the engine rounds it, since only that one's wholeness counts;
+// a finite x to the exact 1/y, since the engine corrects for the rounding.
+void Root(mpfr_ptr Out, mpfr_srcptr X, mpfr_srcptr Y) {
+  TBig Exponent;
+  Reciprocal(*Exponent, Y);
+  if (mpfr_inf_p(X)) mpfr_set_ld(*Exponent, mpfr_get_ld(*Exponent, MPFR_RNDN), MPFR_RNDN);
+  PowerRule(Out, X, *Exponent);
 }
 
 // The angle factors, from their bits.
@@ -321,7 +336,13 @@ std::vector<TEntry> AllEntries() {
         {Log(-100, 100), PowerEdge()},
         {Log(-16445, 16384), PowerEdge()},
         {Log(-4, 4, true), Whole(-20000, 20000)},
-        {Around(1, 1, 64), Log(-10, 70, true)}},
+        {Around(1, 1, 64), Log(-10, 70, true)},
+        {Around(1, 60, 64), Around(kTwo63, 56, 64, true)},
+        {Log(-10, 10), Around(kTwo63, 56, 64, true)},
+        {Around(1, 62, 64), Around(0x1p64L, 56, 64, true)},
+        {Infinite(true), Whole(-40, 40)},
+        {Infinite(true), Linear(-3, 3)},
+        {Log(-10, 10, true), Infinite(true)}},
        nullptr,
        "powl",
        [](extended X, extended Y) { return std::pow(X, Y); }},
@@ -499,16 +520,15 @@ std::vector<TEntry> AllEntries() {
       {"nsqrt",
        "y nsqrt x",
        kFourUlps,
-       [](mpfr_ptr O, mpfr_srcptr X, mpfr_srcptr Y) {
-         TBig Exponent;
-         Reciprocal(*Exponent, Y);
-         mpfr_pow(O, X, *Exponent, MPFR_RNDN);
-       },
+       Root,
        {{Log(-16445, 16384), Whole(2, 10)},
         {Log(-16445, 16384), Linear(0.1L, 10)},
         {Log(-64, 64), Log(-10, 40)},
         {Log(1, 16384), RootEdge()},
-        {Linear(0, 100), Linear(1, 5)}},
+        {Linear(0, 100), Linear(1, 5)},
+        {Around(1, 60, 64), Around(0x1p-63L, 56, 64)},
+        {Log(-64, 64), Infinite()},
+        {Infinite(), Linear(0.1L, 4)}},
        [](extended X, extended Y) { return X < 0 || !(Y > 0); },
        "powl(x,1/y)",
        [](extended X, extended Y) { return std::pow(X, 1 / Y); }},
@@ -610,11 +630,13 @@ void Measure(const TEntry& Entry, long Points, std::uint64_t Seed, TTally& Tally
     for (long I = 0; I < PerRegion; ++I) {
       const extended X = Draw(Region.X, Random, 0);
       const extended Y = Draw(Region.Y, Random, X);
-      if (!std::isfinite(X) || !std::isfinite(Y) || (Entry.Skip && Entry.Skip(X, Y))) continue;
+      if (std::isnan(X) || std::isnan(Y) || (Entry.Skip && Entry.Skip(X, Y))) continue;
       const TBig BigX(X), BigY(Y);
       Entry.Exact(*Exact, *BigX, *BigY);
       const extended Rounded = testing::RoundedToExtended(*Exact);
-      const bool Defined = std::isfinite(Rounded);
+      // An infinity is a result of its own where an operand is one, and an overflow elsewhere.
+      const bool FromInfinity = !std::isfinite(X) || !std::isfinite(Y);
+      const bool Defined = !mpfr_nan_p(*Exact) && (std::isfinite(Rounded) || FromInfinity);
       const TResult Got = Subject.At(X, Y);
       ++Tally.Points;
       if (!Defined) {
@@ -627,7 +649,9 @@ void Measure(const TEntry& Entry, long Points, std::uint64_t Seed, TTally& Tally
         if (Tally.FalseFaults++ == 0) Tally.FalseFaultExample = {X, Y};
         continue;
       }
-      const double Ulps = testing::UlpsFrom(Got.Value, *Exact);
+      const double Ulps = std::isfinite(Rounded) ? testing::UlpsFrom(Got.Value, *Exact)
+                          : Got.Value == Rounded ? 0
+                                                 : Limits::infinity();
       if (Ulps > Tally.MaxUlps) {
         Tally.MaxUlps = Ulps;
         Tally.Worst = {X, Y};
@@ -639,7 +663,7 @@ void Measure(const TEntry& Entry, long Points, std::uint64_t Seed, TTally& Tally
       if (Entry.Library) {
         const extended Library = Entry.Library(X, Y);
         std::feclearexcept(FE_ALL_EXCEPT);  // the C library's flags are not the engine's
-        if (std::isfinite(Library))
+        if (std::isfinite(Library) && std::isfinite(Rounded))
           Tally.LibraryMaxUlps = std::max(Tally.LibraryMaxUlps, testing::UlpsFrom(Library, *Exact));
       }
     }
