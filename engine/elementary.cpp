@@ -1,5 +1,6 @@
 #include "elementary.h"
 
+#include <cfenv>
 #include <cmath>
 
 #include "faults.h"
@@ -68,6 +69,21 @@ extended CoshOfMagnitude(extended Magnitude) {
 // 2 e^-|R|, where the reciprocal of sinh or cosh would overflow on the way to a result of 0.
 extended TwiceExpOfMinus(extended Magnitude) { return x87::ScaledExp(-Magnitude, 1); }
 
+// On its way powl rounds the exponent to an integer, and the one just below 2^63 rounds to 2^63,
+// beyond the 64-bit range: it raises the invalid flag over a right result. No power of a positive
+// finite base is an invalid operation, so that flag is taken back, unless an earlier step of the
+// evaluation had raised it.
+// The compiler takes powl for a function of its operands alone and may move it across the tests of
+// the flags; the empty statements keep it between them.
+extended PowerJustBelowTwo63(extended Base) {
+  const bool RaisedBefore = std::fetestexcept(FE_INVALID) != 0;
+  asm volatile("" : "+t"(Base));
+  extended Result = std::pow(Base, kJustBelowTwo63);
+  asm volatile("" : "+t"(Result));
+  if (!RaisedBefore) std::feclearexcept(FE_INVALID);
+  return Result;
+}
+
 }  // namespace
 
 extended FromBits(std::uint64_t Significand, int BiasedExponent) {
@@ -130,11 +146,8 @@ extended PowerBeyondSquaring(extended Base, extended Exponent) {
   // The logarithm of a negative base or of 0 is the fault itself; stop there.
   if (!(Base > 0)) return x87::Log(Base);
   if (std::isinf(Base)) return faults::InvalidOperation();  // the exponential of an infinity
-  // e^(R ln L) with R ln L rounded would lose digits; powl carries the product further. On its
-  // way powl rounds the exponent to an integer, and the one just below 2^63 rounds to 2^63,
-  // beyond the 64-bit range: an invalid operation over a right result. That exponent goes as
-  // R - 1/2 (whole, exact) and a square root, which overflows or underflows where the power does.
-  if (Exponent == kJustBelowTwo63) return std::pow(Base, Exponent - 0.5L) * std::sqrt(Base);
+  // e^(R ln L) with R ln L rounded would lose digits; powl carries the product further.
+  if (Exponent == kJustBelowTwo63) return PowerJustBelowTwo63(Base);
   return std::pow(Base, Exponent);
 }
 
