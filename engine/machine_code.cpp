@@ -480,40 +480,15 @@ class TMachineEmitter : private TCodeMemory, public Xbyak::CodeGenerator {
     FDepth = Waiting + 1;
   }
 
-  // The result off the x87 stack into the frame, where its bits tell whether it is finite.
-  static constexpr auto kResult = static_cast<std::int32_t>(offsetof(TFrame, Result));
-
-  // Jumps to NotFinite unless the result in the frame is a normal number, a denormal or a zero:
-  // told by its bits, which cost nothing once it is stored, where a comparison would signal on a
-  // signalling NaN or an unnormal (an exponent, but no integer bit).
-  void EmitFiniteTest(Xbyak::Label& NotFinite) {
-    constexpr std::int32_t kSignAndExponent = kResult + sizeof(std::uint64_t);
-    constexpr std::int32_t kTopByte = kSignAndExponent - 1;  // the integer bit on top
-    constexpr std::uint32_t kExponentMask = 0x7FFF;          // infinities and NaNs have it all
-    Xbyak::Label Finite;
-    movzx(eax, word[rbx + kSignAndExponent]);
-    and_(eax, kExponentMask);
-    jz(Finite);  // a zero or a denormal
-    cmp(eax, kExponentMask);
-    je(NotFinite, T_NEAR);
-    test(byte[rbx + kTopByte], 0x80);
-    jz(NotFinite, T_NEAR);
-    L(Finite);
-  }
-
-  // The result's 80 bits from the frame to the entry of the point under way, as integers.
-  void CopyResult() {
-    PointAddress(r15);
-    mov(rcx, qword[rbx + kResult]);
-    mov(qword[rax], rcx);
-    movzx(ecx, word[rbx + kResult + sizeof(std::uint64_t)]);
-    mov(word[rax + sizeof(std::uint64_t)], cx);
-  }
-
   // The flags are read as node-by-node evaluation reads them (evaluator.cpp).
   void EmitFlagCheck(Xbyak::Label& Fault) {
     Xbyak::Label Read, Sure;
-    EmitFiniteTest(Read);
+    if (!HasRoom(2)) {  // no room to compare: read them
+      jmp(Read, T_NEAR);
+    } else {
+      CompareWithInfinity();
+      jbe(Read, T_NEAR);  // not finite
+    }
     mov(al, byte[rbx + offsetof(TFrame, MayHide)]);
     or_(al, byte[rbx + offsetof(TFrame, LibraryRan)]);
     je(Sure, T_NEAR);
@@ -575,9 +550,9 @@ class TMachineEmitter : private TCodeMemory, public Xbyak::CodeGenerator {
     mov(word[rbx + offsetof(TFrame, MayHide)], 0);  // and LibraryRan
     static_assert(offsetof(TFrame, LibraryRan) == offsetof(TFrame, MayHide) + 1);
     if (!EmitBody()) return false;
-    Store(rbx, kResult);
     EmitFlagCheck(Fault);
-    CopyResult();
+    PointAddress(r15);
+    Store(rax, 0);
     if (ManyPoints) mov(byte[rbp + r12], 0);
     inc(r12);
     cmp(r12, r13);
@@ -590,6 +565,7 @@ class TMachineEmitter : private TCodeMemory, public Xbyak::CodeGenerator {
     for (const Reg64& Saved : {r15, r14, r13, r12, rbp, rbx}) pop(Saved);
     ret();
     L(Fault);
+    fstp(st0);
     mov(dword[rbx + offsetof(TFrame, Stop)], TMachineCode::kFault);
     jmp(Return, T_NEAR);
     for (TStub& Out : FStubs) {

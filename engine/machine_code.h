@@ -28,7 +28,6 @@ class TMachineCode {
   struct TFrame {
     extended Operands[2];  // of the operator called, or of the one that declined
     extended Spill[8];     // the values waiting under a call, top first
-    extended Result;       // the result on its way out, its bits telling whether it is finite
     std::uint32_t Mxcsr;
     std::uint32_t Stop;
     std::uint8_t Declined;  // the operator just called declined or threw
