@@ -47,11 +47,7 @@ void EvaluateIn(benchmark::State& State, TSetting Apply) {
   TNorvexNode* Tree = Engine.Parse("x+1");
   std::fesetenv(FE_DFL_ENV);
   Apply();
-  for (auto _ : State) {
-    extended Value;
-    benchmark::DoNotOptimize(Engine.TryEvaluate(Tree, Value));
-    benchmark::DoNotOptimize(Value);
-  }
+  EvaluateEachIteration(State, Engine, Tree);
   std::fesetenv(FE_DFL_ENV);
   Engine.FreeTree(Tree);
 }
@@ -68,11 +64,7 @@ void EvaluateCallback(benchmark::State& State, std::uint32_t CompileAfter) {
   Engine.AddOperator("twice", Twice, kRightSide, 4);
   Engine.SetCompileAfter(CompileAfter);
   TNorvexNode* Tree = Engine.Parse("twice x + 1");
-  for (auto _ : State) {
-    extended Value;
-    benchmark::DoNotOptimize(Engine.TryEvaluate(Tree, Value));
-    benchmark::DoNotOptimize(Value);
-  }
+  EvaluateEachIteration(State, Engine, Tree);
   Engine.FreeTree(Tree);
 }
 

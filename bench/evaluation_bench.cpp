@@ -142,11 +142,7 @@ void TrySample(benchmark::State& State, long double Point) {
   TNorvex Engine;
   Engine.AddConstant("x", Point);
   TNorvexNode* Tree = Engine.Parse("sqrt(x)");
-  for (auto _ : State) {
-    extended Value;
-    benchmark::DoNotOptimize(Engine.TryEvaluate(Tree, Value));
-    benchmark::DoNotOptimize(Value);
-  }
+  EvaluateEachIteration(State, Engine, Tree);
   Engine.FreeTree(Tree);
 }
 

@@ -7,6 +7,8 @@
 #include <map>
 #include <string>
 
+#include "norvex.h"
+
 namespace norvex::bench {
 
 // Evaluations (or parses, or paints) per iteration, by benchmark name.
@@ -18,6 +20,15 @@ void RegisterRow(const std::string& Group, const std::string& Row, const std::st
   const std::string Name = Group + "/" + Row + "/" + Peer;
   ItemsPerIteration()[Name] = Items;
   benchmark::RegisterBenchmark(Name.c_str(), Function, Arguments...);
+}
+
+// TryEvaluate of Tree at every iteration, its value kept.
+inline void EvaluateEachIteration(benchmark::State& State, TNorvex& Engine, TNorvexNode* Tree) {
+  for (auto _ : State) {
+    extended Value;
+    benchmark::DoNotOptimize(Engine.TryEvaluate(Tree, Value));
+    benchmark::DoNotOptimize(Value);
+  }
 }
 
 void RegisterEvaluation();

@@ -5,7 +5,7 @@
 #include "evaluator.h"
 #include "name_index.h"
 #include "norvex.h"
-#include "program.h"
+#include "program_cache.h"
 
 namespace norvex {
 

@@ -89,8 +89,8 @@ class TCallbackScope {
 // back at the end, flags bit for bit.
 class TGuard {
  public:
-  // Whether the SSE unit is taken at once or only at CoverSse: reading MXCSR costs a third of an
-  // evaluation of x+1 here, and code that computes in x87 alone has no use for it.
+  // Whether the SSE unit is taken at once or only at CoverSse: reading MXCSR costs a good share
+  // of a short evaluation, and code that computes in x87 alone has no use for it.
   enum TSse : bool { kSseAtOnce, kSseWhenCovered };
 
   explicit TGuard(TSse Sse = kSseAtOnce)

@@ -1,52 +1,81 @@
-// The operators the evaluator computes in place instead of calling them: the four basic ones,
+// The operators the evaluators compute in place instead of calling them: the four basic ones,
 // "sqrt", "abs", "floor", "ceil", "^", "max", "min", "exp", "ln", "log", "sin", "cos", "tan",
-// "arctan", "sinh", "cosh", "tanh" and "hypot". An opcode names each, and the callback, the quick
-// form and the evaluator's own dispatch all come from the one definition here.
+// "arctan", "sinh", "cosh", "tanh" and "hypot". Each is one row of the table below, and its
+// opcode, its callback and quick form, the evaluators' dispatch and what the machine code computes
+// by its own instructions all follow from that row. Adding such an operator is a row here, a body
+// below and its entry, with name and priority, in its library's list.
 //
-// The evaluator reads no SSE flags and, for a finite result, no flags at all when only these ran.
-// So each raises its faults on the x87 unit alone, unless its entry says for which operands it
-// calls the C library, and a fault leaves an infinity or a NaN behind, except where its entry says
-// which operands it may hide one of.
+// A careless pass reads no SSE flags and, for a finite result, no flags at all when only these ran
+// (fault_watch.h). So each raises its faults on the x87 unit alone, unless its row says for which
+// operands it calls the C library, and a fault leaves an infinity or a NaN behind, except where
+// its row says which operands it may hide one of.
 #pragma once
 
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <utility>
 
 #include "elementary.h"
+#include "fault_watch.h"
 #include "faults.h"
 #include "operator_library.h"
 #include "x87_math.h"
 
 namespace norvex::in_place {
 
-enum TOpcode : std::uint8_t {
-  kCalled = 0,
-  kPlus,
-  kMinus,
-  kTimes,
-  kDivide,
-  kSquareRoot,
-  kAbsolute,
-  kFloor,
-  kCeiling,
-  kPower,
-  kMaximum,
-  kMinimum,
-  kExponential,
-  kNaturalLogarithm,
-  kLogarithm,
-  kSine,
-  kCosine,
-  kTangent,
-  kArcTangent,
-  kHyperbolicSine,
-  kHyperbolicCosine,
-  kHyperbolicTangent,
-  kHypotenuse,
+// Which operands that are not finite (and so may come of an earlier fault) can still give a finite
+// result, or which operands make an operator hide a fault of its own.
+enum class THides : std::uint8_t {
+  Nothing,
+  LeftNotFinite,    // log to an infinite base is 0
+  RightNotFinite,   // a division by an infinity, arctan of one
+  EitherNotFinite,  // a choice between the operands; any power 0; hypot, which passes by a NaN
 };
+
+// For which operands an operator calls the C library, which may raise SSE flags.
+enum class TCalls : std::uint8_t {
+  Nothing,
+  BeyondReduction,  // sin, cos and tan of a NaN or of a magnitude from x87::kReductionLimit on
+  UnlessSquared,    // the power, for every exponent it does not raise by repeated squaring
+};
+
+// One row per operator: its opcode; the operand check and the message of a missing operand; its
+// body; what it may hide; what it calls; whether machine code computes it by its own
+// instructions (given the operands the check wants), or else calls its quick form.
+// clang-format off
+#define NORVEX_IN_PLACE_OPERATORS(Row)                                                              \
+  Row(kPlus,              RightPresent, kRightMissing,         Plus,              Nothing,         Nothing,         true)  \
+  Row(kMinus,             RightPresent, kRightMissing,         Minus,             Nothing,         Nothing,         true)  \
+  Row(kTimes,             BothPresent,  kLeftOrRightIsMissing, Times,             Nothing,         Nothing,         true)  \
+  Row(kDivide,            BothPresent,  kLeftOrRightIsMissing, Divide,            RightNotFinite,  Nothing,         true)  \
+  Row(kSquareRoot,        AnyPresent,   kRightMissing,         SquareRoot,        Nothing,         Nothing,         true)  \
+  Row(kAbsolute,          AnyPresent,   kRightMissing,         Absolute,          Nothing,         Nothing,         true)  \
+  Row(kFloor,             AnyPresent,   kRightMissing,         Floor,             Nothing,         Nothing,         true)  \
+  Row(kCeiling,           AnyPresent,   kRightMissing,         Ceiling,           Nothing,         Nothing,         true)  \
+  Row(kPower,             AnyPresent,   kLeftOrRightMissing,   Power,             EitherNotFinite, UnlessSquared,   false) \
+  Row(kMaximum,           AnyPresent,   kLeftOrRightMissing,   Maximum,           EitherNotFinite, Nothing,         true)  \
+  Row(kMinimum,           AnyPresent,   kLeftOrRightMissing,   Minimum,           EitherNotFinite, Nothing,         true)  \
+  Row(kExponential,       AnyPresent,   kRightMissing,         Exponential,       Nothing,         Nothing,         false) \
+  Row(kNaturalLogarithm,  RightPresent, kRightMissingIst,      NaturalLogarithm,  Nothing,         Nothing,         false) \
+  Row(kLogarithm,         BothPresent,  kLeftOrRightMissing,   Logarithm,         LeftNotFinite,   Nothing,         false) \
+  Row(kSine,              AnyPresent,   kRightMissing,         Sine,              Nothing,         BeyondReduction, false) \
+  Row(kCosine,            AnyPresent,   kRightMissing,         Cosine,            Nothing,         BeyondReduction, false) \
+  Row(kTangent,           AnyPresent,   kRightMissing,         Tangent,           Nothing,         BeyondReduction, false) \
+  Row(kArcTangent,        AnyPresent,   kRightMissing,         ArcTangent,        RightNotFinite,  Nothing,         false) \
+  Row(kHyperbolicSine,    AnyPresent,   kRightMissing,         HyperbolicSine,    Nothing,         Nothing,         false) \
+  Row(kHyperbolicCosine,  AnyPresent,   kRightMissing,         HyperbolicCosine,  Nothing,         Nothing,         false) \
+  Row(kHyperbolicTangent, AnyPresent,   kRightMissing,         HyperbolicTangent, Nothing,         Nothing,         false) \
+  Row(kHypotenuse,        AnyPresent,   kLeftOrRightMissing,   Hypotenuse,        EitherNotFinite, Nothing,         true)
+// clang-format on
+
+#define NORVEX_OPCODE(Opcode, ...) Opcode,
+enum TOpcode : std::uint8_t {
+  kCalled = 0,  // an operator that is called, not computed in place
+  NORVEX_IN_PLACE_OPERATORS(NORVEX_OPCODE) kOpcodeEnd
+};
+#undef NORVEX_OPCODE
+inline constexpr std::size_t kInPlaceCount = kOpcodeEnd - 1;
 
 inline extended Plus(extended L, extended R) { return L + R; }
 inline extended Minus(extended L, extended R) { return L - R; }
@@ -128,100 +157,45 @@ inline extended Hypotenuse(extended L, extended R) {
   return Larger * std::sqrt(1 + Ratio * Ratio);
 }
 
-// Which operands that are not finite (and so may come of an earlier fault) can still give a finite
-// result, or which operands make an operator hide a fault of its own.
-enum class THides : std::uint8_t {
-  Nothing,
-  LeftNotFinite,    // log to an infinite base is 0
-  RightNotFinite,   // a division by an infinity, arctan of one
-  EitherNotFinite,  // a choice between the operands; any power 0; hypot, which passes by a NaN
-};
-
-// For which operands an operator calls the C library, which may raise SSE flags.
-enum class TCalls : std::uint8_t {
-  Nothing,
-  BeyondReduction,  // sin, cos and tan of a NaN or of a magnitude from x87::kReductionLimit on
-  UnlessSquared,    // the power, for every exponent it does not raise by repeated squaring
-};
-
-// The operand check, its message, the body, what it may hide and what it calls of each operator.
-template <library::TCheck TheCheck, const char* TheMessage, auto TheBody,
-          THides TheHides = THides::Nothing, TCalls TheCalls = TCalls::Nothing>
+// The operand check, its message, the body, what it may hide, what it calls and whether machine
+// code computes it by its own instructions, of each operator.
+template <library::TCheck TheCheck, const char* TheMessage, auto TheBody, THides TheHides,
+          TCalls TheCalls, bool TheByInstruction>
 struct TSteps {
   static constexpr library::TCheck Check = TheCheck;
   static constexpr const char* Message = TheMessage;
   static constexpr auto Body = TheBody;
   static constexpr THides Hides = TheHides;
   static constexpr TCalls Calls = TheCalls;
+  static constexpr bool ByInstruction = TheByInstruction;
 };
 
 using library::kLeftOrRightIsMissing;
 using library::kLeftOrRightMissing;
 using library::kRightMissing;
 using library::kRightMissingIst;
-using library::TCheck;
 
 template <TOpcode>
 struct TOperation;
-template <>
-struct TOperation<kPlus> : TSteps<TCheck::RightPresent, kRightMissing, Plus> {};
-template <>
-struct TOperation<kMinus> : TSteps<TCheck::RightPresent, kRightMissing, Minus> {};
-template <>
-struct TOperation<kTimes> : TSteps<TCheck::BothPresent, kLeftOrRightIsMissing, Times> {};
-template <>
-struct TOperation<kDivide>
-    : TSteps<TCheck::BothPresent, kLeftOrRightIsMissing, Divide, THides::RightNotFinite> {};
-template <>
-struct TOperation<kSquareRoot> : TSteps<TCheck::AnyPresent, kRightMissing, SquareRoot> {};
-template <>
-struct TOperation<kAbsolute> : TSteps<TCheck::AnyPresent, kRightMissing, Absolute> {};
-template <>
-struct TOperation<kFloor> : TSteps<TCheck::AnyPresent, kRightMissing, Floor> {};
-template <>
-struct TOperation<kCeiling> : TSteps<TCheck::AnyPresent, kRightMissing, Ceiling> {};
-template <>
-struct TOperation<kPower> : TSteps<TCheck::AnyPresent, kLeftOrRightMissing, Power,
-                                   THides::EitherNotFinite, TCalls::UnlessSquared> {};
-template <>
-struct TOperation<kMaximum>
-    : TSteps<TCheck::AnyPresent, kLeftOrRightMissing, Maximum, THides::EitherNotFinite> {};
-template <>
-struct TOperation<kMinimum>
-    : TSteps<TCheck::AnyPresent, kLeftOrRightMissing, Minimum, THides::EitherNotFinite> {};
-template <>
-struct TOperation<kExponential> : TSteps<TCheck::AnyPresent, kRightMissing, Exponential> {};
-template <>
-struct TOperation<kNaturalLogarithm>
-    : TSteps<TCheck::RightPresent, kRightMissingIst, NaturalLogarithm> {};
-template <>
-struct TOperation<kLogarithm>
-    : TSteps<TCheck::BothPresent, kLeftOrRightMissing, Logarithm, THides::LeftNotFinite> {};
-template <>
-struct TOperation<kSine>
-    : TSteps<TCheck::AnyPresent, kRightMissing, Sine, THides::Nothing, TCalls::BeyondReduction> {};
-template <>
-struct TOperation<kCosine>
-    : TSteps<TCheck::AnyPresent, kRightMissing, Cosine, THides::Nothing, TCalls::BeyondReduction> {
-};
-template <>
-struct TOperation<kTangent>
-    : TSteps<TCheck::AnyPresent, kRightMissing, Tangent, THides::Nothing, TCalls::BeyondReduction> {
-};
-template <>
-struct TOperation<kArcTangent>
-    : TSteps<TCheck::AnyPresent, kRightMissing, ArcTangent, THides::RightNotFinite> {};
-template <>
-struct TOperation<kHyperbolicSine> : TSteps<TCheck::AnyPresent, kRightMissing, HyperbolicSine> {};
-template <>
-struct TOperation<kHyperbolicCosine> : TSteps<TCheck::AnyPresent, kRightMissing, HyperbolicCosine> {
-};
-template <>
-struct TOperation<kHyperbolicTangent>
-    : TSteps<TCheck::AnyPresent, kRightMissing, HyperbolicTangent> {};
-template <>
-struct TOperation<kHypotenuse>
-    : TSteps<TCheck::AnyPresent, kLeftOrRightMissing, Hypotenuse, THides::EitherNotFinite> {};
+#define NORVEX_OPERATION(Opcode, Check, Message, Body, Hides, Calls, ByInstruction)        \
+  template <>                                                                              \
+  struct TOperation<Opcode> : TSteps<library::TCheck::Check, Message, Body, THides::Hides, \
+                                     TCalls::Calls, ByInstruction> {};
+NORVEX_IN_PLACE_OPERATORS(NORVEX_OPERATION)
+#undef NORVEX_OPERATION
+
+// Visit.template operator()<Op>() for the operator of an opcode known only at run time: a switch,
+// which compiles to a jump table. False for kCalled.
+template <typename TVisit>
+[[gnu::always_inline]] inline bool Dispatch(std::uint8_t Opcode, TVisit&& Visit) {
+#define NORVEX_CASE(Op, ...) \
+  case Op: return Visit.template operator()<Op>();
+  switch (Opcode) {
+    NORVEX_IN_PLACE_OPERATORS(NORVEX_CASE)
+    default: return false;
+  }
+#undef NORVEX_CASE
+}
 
 // The registry entry's forms, marked with the opcode.
 template <TOpcode Op>
@@ -229,16 +203,6 @@ inline constexpr library::TForms kForms{
     library::Builtin<TOperation<Op>::Check, TOperation<Op>::Message, TOperation<Op>::Body>.Func,
     library::Builtin<TOperation<Op>::Check, TOperation<Op>::Message, TOperation<Op>::Body>.Quick,
     Op};
-
-// Neither an infinity nor a NaN, told by a comparison with infinity, which loads as a float (the
-// machine code compares alike): in registers, where a test of the bits would store the value
-// first, which measured 15 % of a short evaluation. The comparison raises the invalid flag for a
-// signalling NaN or an unnormal, which an application may have written into a constant: that
-// only sends the evaluation to be done again carefully, node by node through the callbacks,
-// where no value is tested, so that such a value passes through without a flag.
-inline bool IsFinite(extended Value) {
-  return std::isless(std::fabs(Value), std::numeric_limits<float>::infinity());
-}
 
 // True when the operator's result may be finite though a fault came before it or in it.
 template <TOpcode Op>
@@ -262,24 +226,39 @@ inline bool CallsLibrary(extended R) {
   return false;
 }
 
-// The quick form computed in place. MayHide is set when its result may hide a fault, LibraryRan
-// when it called the C library.
+// The quick form computed in place, which marks in Watch what it may have hidden and whether it
+// called the C library.
 template <TOpcode Op>
 inline bool Compute(TNorvexSides Present, extended L, extended R, extended& Result, TRejection& Why,
-                    bool& MayHide, bool& LibraryRan) {
-  MayHide |= MayHideFault<Op>(L, R);
-  LibraryRan |= CallsLibrary<Op>(R);
+                    TFaultWatch& Watch) {
+  Watch.MayHide |= MayHideFault<Op>(L, R);
+  Watch.LibraryRan |= CallsLibrary<Op>(R);
   return library::QuickValues<TOperation<Op>::Check, TOperation<Op>::Message, TOperation<Op>::Body>(
       Present, L, R, Result, Why);
 }
 
+// Whether machine code computes the operator of Opcode by its own instructions for operands
+// Present: it has them, and the operands its check wants are there (a missing one is left to the
+// quick form, which reports it).
+inline bool ComputedByInstruction(std::uint8_t Opcode, TNorvexSides Present) {
+  return Dispatch(Opcode, [Present]<TOpcode Op>() {
+    return TOperation<Op>::ByInstruction &&
+           !library::OperandsMissing(TOperation<Op>::Check, Present);
+  });
+}
+
+// For each operator of the table, in opcode order, Make<Op>() (the first has opcode 1).
+template <auto Make, std::size_t... Below>
+constexpr auto ForEachOperator(std::index_sequence<Below...>) {
+  return std::array{Make.template operator()<static_cast<TOpcode>(Below + 1)>()...};
+}
+template <auto Make>
+inline constexpr auto kByOpcode = ForEachOperator<Make>(std::make_index_sequence<kInPlaceCount>());
+
 // Compute for an opcode known only at run time, indexed by the opcode less one.
 using TComputeFunc = bool (*)(TNorvexSides Present, extended L, extended R, extended& Result,
-                              TRejection& Why, bool& MayHide, bool& LibraryRan);
-template <std::size_t... Below>
-constexpr std::array<TComputeFunc, sizeof...(Below)> ComputeTable(std::index_sequence<Below...>) {
-  return {&Compute<static_cast<TOpcode>(Below + 1)>...};
-}
-inline constexpr auto kCompute = ComputeTable(std::make_index_sequence<kHypotenuse>());
+                              TRejection& Why, TFaultWatch& Watch);
+inline constexpr auto kCompute =
+    kByOpcode<[]<TOpcode Op>() -> TComputeFunc { return &Compute<Op>; }>;
 
 }  // namespace norvex::in_place

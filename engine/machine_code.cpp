@@ -38,7 +38,7 @@ inline void ThroughRegister(extended& Value) { asm("" : "+t"(Value)); }
 // A quick form called from machine code, which no exception may cross.
 extended CallQuick(TFrame* Frame, TQuickFunc Quick, std::uint32_t Present) noexcept {
   TRejection Why;
-  Frame->LibraryRan = true;
+  Frame->Watch.LibraryRan = true;
   try {
     const extended Result = Quick(static_cast<TNorvexSides>(Present), Frame->Operands, Why);
     Frame->Declined = Why.Code != 0;
@@ -61,39 +61,22 @@ extended CallInPlace(TFrame* Frame, std::uint32_t Present) noexcept {
   ThroughRegister(Left);
   if constexpr (!RightAsBits) ThroughRegister(Right);
   Frame->Declined = !in_place::Compute<Op>(static_cast<TNorvexSides>(Present), Left, Right, Result,
-                                           Why, Frame->MayHide, Frame->LibraryRan);
+                                           Why, Frame->Watch);
   return Result;
 }
 
 using TInPlaceCall = extended (*)(TFrame* Frame, std::uint32_t Present) noexcept;
-template <bool RightAsBits, std::size_t... Below>
-constexpr std::array<TInPlaceCall, sizeof...(Below)> InPlaceCalls(std::index_sequence<Below...>) {
-  return {&CallInPlace<static_cast<in_place::TOpcode>(Below + 1), RightAsBits>...};
-}
+template <bool RightAsBits>
+constexpr auto kInPlaceCallsOf = in_place::kByOpcode<[]<in_place::TOpcode Op>() -> TInPlaceCall {
+  return &CallInPlace<Op, RightAsBits>;
+}>;
 // Indexed by whether the right operand came as bits, then by the opcode less one.
-constexpr std::array<std::array<TInPlaceCall, in_place::kHypotenuse>, 2> kInPlaceCalls = {
-    InPlaceCalls<false>(std::make_index_sequence<in_place::kHypotenuse>()),
-    InPlaceCalls<true>(std::make_index_sequence<in_place::kHypotenuse>())};
+constexpr std::array kInPlaceCalls = {kInPlaceCallsOf<false>, kInPlaceCallsOf<true>};
 
 // The operators computed by their own instructions, when their operands are as the term needs.
 bool ComputedByInstruction(const TInstruction& Step) {
-  using namespace in_place;
-  auto Fits = [&](library::TCheck Check) { return !library::OperandsMissing(Check, Step.Present); };
-  if (Step.Kind != TInstruction::kInPlace) return false;
-  switch (Step.Opcode) {
-    case kPlus: return Fits(TOperation<kPlus>::Check);
-    case kMinus: return Fits(TOperation<kMinus>::Check);
-    case kTimes: return Fits(TOperation<kTimes>::Check);
-    case kDivide: return Fits(TOperation<kDivide>::Check);
-    case kSquareRoot: return Fits(TOperation<kSquareRoot>::Check);
-    case kAbsolute: return Fits(TOperation<kAbsolute>::Check);
-    case kFloor: return Fits(TOperation<kFloor>::Check);
-    case kCeiling: return Fits(TOperation<kCeiling>::Check);
-    case kMaximum: return Fits(TOperation<kMaximum>::Check);
-    case kMinimum: return Fits(TOperation<kMinimum>::Check);
-    case kHypotenuse: return Fits(TOperation<kHypotenuse>::Check);
-    default: return false;
-  }
+  return Step.Kind == TInstruction::kInPlace &&
+         in_place::ComputedByInstruction(Step.Opcode, Step.Present);
 }
 
 // The operators the machine code calls, their operands and the values waiting stored first.
@@ -142,6 +125,29 @@ class TMachineEmitter : private TCodeMemory, public Xbyak::CodeGenerator {
  private:
   using Reg64 = Xbyak::Reg64;
 
+  // The registers of a run, by role; each survives the calls the code makes. The arguments come in
+  // rdi, rsi, rdx, rcx, r8 and r9, in the order of TEntry.
+  const Reg64& Frame = rbx;         // the TFrame
+  const Reg64& PointValues = r14;   // the values, 16 bytes each
+  const Reg64& PointResults = r15;  // the results, 16 bytes each
+  const Reg64& PointCodes = rbp;    // the codes, a byte each
+  const Reg64& Point = r12;         // the index of the point under way
+  const Reg64& PastLast = r13;      // the index that ends the loop
+
+  // Places in the frame, from Frame.
+  static constexpr std::int32_t kLeftOperand = offsetof(TFrame, Operands);
+  static constexpr std::int32_t kRightOperand = kLeftOperand + sizeof(extended);
+  static constexpr std::int32_t SpillSlot(int Index) {
+    return static_cast<std::int32_t>(offsetof(TFrame, Spill) + Index * sizeof(extended));
+  }
+  static constexpr std::int32_t kMxcsr = offsetof(TFrame, Mxcsr);
+  static constexpr std::int32_t kStop = offsetof(TFrame, Stop);
+  static constexpr std::int32_t kDeclined = offsetof(TFrame, Declined);
+  static constexpr std::int32_t kMayHide = offsetof(TFrame, Watch) + offsetof(TFaultWatch, MayHide);
+  static constexpr std::int32_t kLibraryRan =
+      offsetof(TFrame, Watch) + offsetof(TFaultWatch, LibraryRan);
+  static_assert(kLibraryRan == kMayHide + 1, "one word clears both at each point");
+
   // Where a run leaves the code when an operator declines: the operands go to the frame.
   struct TStub {
     Xbyak::Label Label;
@@ -149,6 +155,8 @@ class TMachineEmitter : private TCodeMemory, public Xbyak::CodeGenerator {
     int Stores;  // operands still on the x87 stack, right then left
     int Pops;    // further values to drop
   };
+
+  // --- Memory and the x87 stack ------------------------------------------------------------------
 
   // fld and fstp of an 80-bit value at [Base + Disp], which xbyak does not offer.
   void Extended(int Extension, const Reg64& Base, std::int32_t Disp) {
@@ -165,16 +173,16 @@ class TMachineEmitter : private TCodeMemory, public Xbyak::CodeGenerator {
     Load(rax, 0);
   }
 
-  // rax: the address of the point under way's entry in an array of 16-byte values, the values
-  // (r14) or the results (r15).
+  // rax: the address of the point under way's entry in an array of 16-byte values, PointValues
+  // or PointResults.
   void PointAddress(const Reg64& Array) {
-    mov(rax, r12);
+    mov(rax, Point);
     shl(rax, 4);
     add(rax, Array);
   }
 
   void LoadPoint() {  // the value of the point under way
-    PointAddress(r14);
+    PointAddress(PointValues);
     Load(rax, 0);
   }
 
@@ -184,6 +192,8 @@ class TMachineEmitter : private TCodeMemory, public Xbyak::CodeGenerator {
   }
   // Whether Count more values fit on the x87 stack for a moment, as comparisons need.
   bool HasRoom(int Count) const { return FDepth + Count <= kX87Registers; }
+
+  // --- Leaves ------------------------------------------------------------------------------------
 
   // The distinct constants the program reads, the most read first.
   // Each call stores and reloads a kept constant, so only one read more than twice as often as
@@ -232,6 +242,8 @@ class TMachineEmitter : private TCodeMemory, public Xbyak::CodeGenerator {
     LoadLeaf(Step.Leaf, Leaf.Constant == nullptr);
   }
 
+  // --- Operators by their own instructions, and the stubs where they decline ---------------------
+
   TStub& Stub(std::uint32_t Index, int Stores, int Pops) {
     FStubs.push_back({Xbyak::Label(), Index, Stores, Pops});
     return FStubs.back();
@@ -271,7 +283,7 @@ class TMachineEmitter : private TCodeMemory, public Xbyak::CodeGenerator {
   void MarkNotFinite(int Index = 0) {
     CompareWithInfinity(Index);
     setbe(al);
-    or_(byte[rbx + offsetof(TFrame, MayHide)], al);
+    or_(byte[Frame + kMayHide], al);
   }
 
   void LoadInfinity() {
@@ -418,6 +430,8 @@ class TMachineEmitter : private TCodeMemory, public Xbyak::CodeGenerator {
     return true;
   }
 
+  // --- Operators the code calls ------------------------------------------------------------------
+
   // Whether the leaf pushed by the step at Index goes to the operator of the next step as bits,
   // instead of onto the x87 stack: it is that operator's right operand, computed in place by a
   // call.
@@ -430,15 +444,13 @@ class TMachineEmitter : private TCodeMemory, public Xbyak::CodeGenerator {
   // The 16 bytes of a leaf's value into the frame's right operand, through rax and rcx.
   void CopyRightBits(const TInstruction& Push) {
     if (Push.Leaf == FVariable) {
-      PointAddress(r14);
+      PointAddress(PointValues);
     } else {
       mov(rax, reinterpret_cast<std::uintptr_t>(Push.Leaf));
     }
     for (const std::int32_t Half : {0, 8}) {
       mov(rcx, qword[rax + Half]);
-      mov(qword[rbx + static_cast<std::int32_t>(offsetof(TFrame, Operands) + sizeof(extended)) +
-                Half],
-          rcx);
+      mov(qword[Frame + kRightOperand + Half], rcx);
     }
   }
 
@@ -448,7 +460,7 @@ class TMachineEmitter : private TCodeMemory, public Xbyak::CodeGenerator {
     if (Bits) {
       CopyRightBits(FCode[Index - 1]);
     } else {
-      Store(rbx, offsetof(TFrame, Operands) + sizeof(extended));
+      Store(Frame, kRightOperand);
       --FDepth;
     }
     if (Step.Leaf) {
@@ -456,12 +468,11 @@ class TMachineEmitter : private TCodeMemory, public Xbyak::CodeGenerator {
       LoadLeaf(Step);
       --FDepth;
     }
-    Store(rbx, offsetof(TFrame, Operands));
+    Store(Frame, kLeftOperand);
     if (!Step.Leaf) --FDepth;
     const int Waiting = FDepth;
-    for (int I = 0; I < Waiting; ++I)
-      Store(rbx, static_cast<std::int32_t>(offsetof(TFrame, Spill) + I * sizeof(extended)));
-    mov(rdi, rbx);
+    for (int I = 0; I < Waiting; ++I) Store(Frame, SpillSlot(I));
+    mov(rdi, Frame);
     if (Step.Kind == TInstruction::kInPlace) {
       mov(esi, Step.Present);
       mov(rax, reinterpret_cast<std::uintptr_t>(kInPlaceCalls[Bits][Step.Opcode - 1]));
@@ -471,16 +482,18 @@ class TMachineEmitter : private TCodeMemory, public Xbyak::CodeGenerator {
       mov(rax, reinterpret_cast<std::uintptr_t>(&CallQuick));
     }
     call(rax);
-    cmp(byte[rbx + offsetof(TFrame, Declined)], 0);
+    cmp(byte[Frame + kDeclined], 0);
     jne(Stub(Index, 0, 1).Label, T_NEAR);     // the result dropped
     for (int I = Waiting - 1; I >= 0; --I) {  // each under the result, which stays on top
-      Load(rbx, static_cast<std::int32_t>(offsetof(TFrame, Spill) + I * sizeof(extended)));
+      Load(Frame, SpillSlot(I));
       fxch(st1);
     }
     FDepth = Waiting + 1;
   }
 
-  // The flags are read as node-by-node evaluation reads them (evaluator.cpp).
+  // --- The function ------------------------------------------------------------------------------
+
+  // The flags are read as TFaultWatch::MustReadFlags and Finish tell, of the watch in the frame.
   void EmitFlagCheck(Xbyak::Label& Fault) {
     Xbyak::Label Read, Sure;
     if (!HasRoom(2)) {  // no room to compare: read them
@@ -489,17 +502,17 @@ class TMachineEmitter : private TCodeMemory, public Xbyak::CodeGenerator {
       CompareWithInfinity();
       jbe(Read, T_NEAR);  // not finite
     }
-    mov(al, byte[rbx + offsetof(TFrame, MayHide)]);
-    or_(al, byte[rbx + offsetof(TFrame, LibraryRan)]);
+    mov(al, byte[Frame + kMayHide]);
+    or_(al, byte[Frame + kLibraryRan]);
     je(Sure, T_NEAR);
     L(Read);
     fnstsw(ax);
     test(al, kFaultFlags);
     jnz(Fault, T_NEAR);
-    cmp(byte[rbx + offsetof(TFrame, LibraryRan)], 0);
+    cmp(byte[Frame + kLibraryRan], 0);
     je(Sure, T_NEAR);
-    stmxcsr(ptr[rbx + offsetof(TFrame, Mxcsr)]);  // the C library computes in SSE
-    test(byte[rbx + offsetof(TFrame, Mxcsr)], kFaultFlags);
+    stmxcsr(ptr[Frame + kMxcsr]);  // the C library computes in SSE
+    test(byte[Frame + kMxcsr], kFaultFlags);
     jnz(Fault, T_NEAR);
     L(Sure);
   }
@@ -531,51 +544,57 @@ class TMachineEmitter : private TCodeMemory, public Xbyak::CodeGenerator {
     return true;
   }
 
+  // Where an operator declined: its operands into the frame, the rest of the stack dropped, the
+  // step's index as the stop.
+  void EmitStubs(Xbyak::Label& Return) {
+    for (TStub& Out : FStubs) {
+      L(Out.Label);
+      if (Out.Stores >= 1) Store(Frame, kRightOperand);
+      if (Out.Stores >= 2) Store(Frame, kLeftOperand);
+      for (int I = 0; I < Out.Pops; ++I) fstp(st0);
+      mov(dword[Frame + kStop], Out.Index);
+      jmp(Return, T_NEAR);
+    }
+  }
+
   // Arguments: the frame, the values, the results, the codes, the first index and the count;
   // returns the index it stopped at. Single evaluates once, into the first result.
   bool EmitFunction(bool ManyPoints) {
     FStubs.clear();
-    for (const Reg64& Saved : {rbx, rbp, r12, r13, r14, r15}) push(Saved);
+    const Reg64 Kept[] = {Frame, PointCodes, Point, PastLast, PointValues, PointResults};
+    for (const Reg64& Saved : Kept) push(Saved);
     sub(rsp, 8);  // calls need the stack aligned to 16
-    mov(rbx, rdi);
-    mov(r14, rsi);
-    mov(r15, rdx);
-    mov(rbp, rcx);
-    mov(r12, r8);
-    mov(r13, r9);
+    mov(Frame, rdi);
+    mov(PointValues, rsi);
+    mov(PointResults, rdx);
+    mov(PointCodes, rcx);
+    mov(Point, r8);
+    mov(PastLast, r9);
     Xbyak::Label Loop, Finished, Return, Fault;
-    cmp(r12, r13);
+    cmp(Point, PastLast);
     jae(Finished, T_NEAR);
     L(Loop);
-    mov(word[rbx + offsetof(TFrame, MayHide)], 0);  // and LibraryRan
-    static_assert(offsetof(TFrame, LibraryRan) == offsetof(TFrame, MayHide) + 1);
+    mov(word[Frame + kMayHide], 0);  // and LibraryRan
     if (!EmitBody()) return false;
     EmitFlagCheck(Fault);
-    PointAddress(r15);
+    PointAddress(PointResults);
     Store(rax, 0);
-    if (ManyPoints) mov(byte[rbp + r12], 0);
-    inc(r12);
-    cmp(r12, r13);
+    if (ManyPoints) mov(byte[PointCodes + Point], 0);
+    inc(Point);
+    cmp(Point, PastLast);
     jb(Loop, T_NEAR);
     L(Finished);
-    mov(dword[rbx + offsetof(TFrame, Stop)], TMachineCode::kDone);
+    mov(dword[Frame + kStop], TMachineCode::kDone);
     L(Return);
-    mov(rax, r12);
+    mov(rax, Point);
     add(rsp, 8);
-    for (const Reg64& Saved : {r15, r14, r13, r12, rbp, rbx}) pop(Saved);
+    for (auto Saved = std::rbegin(Kept); Saved != std::rend(Kept); ++Saved) pop(*Saved);
     ret();
     L(Fault);
     fstp(st0);
-    mov(dword[rbx + offsetof(TFrame, Stop)], TMachineCode::kFault);
+    mov(dword[Frame + kStop], TMachineCode::kFault);
     jmp(Return, T_NEAR);
-    for (TStub& Out : FStubs) {
-      L(Out.Label);
-      if (Out.Stores >= 1) Store(rbx, offsetof(TFrame, Operands) + sizeof(extended));
-      if (Out.Stores >= 2) Store(rbx, offsetof(TFrame, Operands));
-      for (int I = 0; I < Out.Pops; ++I) fstp(st0);
-      mov(dword[rbx + offsetof(TFrame, Stop)], Out.Index);
-      jmp(Return, T_NEAR);
-    }
+    EmitStubs(Return);
     return true;
   }
 

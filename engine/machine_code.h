@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "fault_watch.h"
 #include "norvex.h"
 
 namespace norvex {
@@ -31,10 +32,7 @@ class TMachineCode {
     std::uint32_t Mxcsr;
     std::uint32_t Stop;
     std::uint8_t Declined;  // the operator just called declined or threw
-    // Of the point under way, as node-by-node evaluation keeps them: its flags are read only
-    // when the result is not finite, an operator may have hidden a fault, or the C library ran.
-    bool MayHide;
-    bool LibraryRan;
+    TFaultWatch Watch;      // of the point under way, never careful
   };
   // The frame, the values, the results, the codes, the first index and the count; returns the
   // index it stopped at, with Stop in the frame.

@@ -8,8 +8,8 @@
 #include <string>
 #include <type_traits>
 
-#include "evaluator.h"
 #include "norvex.h"
+#include "operator_record.h"
 
 namespace norvex::library {
 

@@ -15,11 +15,11 @@
 #include <limits>
 #include <vector>
 
-#include "evaluator.h"  // the operator records
 #include "fp_environment.h"
 #include "name_index.h"
 #include "norvex.h"
 #include "number_format.h"
+#include "operator_record.h"
 
 namespace norvex {
 

@@ -1,4 +1,4 @@
-// Rendering a tree back into normalised, bracketed text.
+// TermToText: rendering a tree back into normalised, bracketed text.
 //
 // The walk keeps its pending work on a heap stack instead of recursing, so a tree as deep as its
 // term is long renders without touching the call stack, and every piece is appended once to one

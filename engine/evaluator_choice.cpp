@@ -1,0 +1,103 @@
+// Which evaluator runs a tree: its machine code, its program in the interpreter, or the tree
+// walker, which decides whatever the other two leave open; and the engine's calls that evaluate.
+#include <algorithm>
+#include <optional>
+
+#include "evaluator.h"
+#include "faults.h"
+#include "fp_environment.h"
+#include "norvex.h"
+#include "program.h"
+#include "program_cache.h"
+
+namespace norvex {
+
+bool TNorvex::TryEvaluate(TNorvexNode* Tree, extended& Value) {
+  if (!Tree) {
+    Value = 0;
+    return true;
+  }
+  // Machine code that calls nothing computes in x87 alone, and so does the quick form that looks
+  // into a stop of it: they run before the SSE environment is read, which they have no use for.
+  // Everything else may compute in SSE, and covers it first.
+  fpenv::TGuard Environment(fpenv::TGuard::kSseWhenCovered);
+  TProgram* Program = FPrograms->Compiled(Tree);
+  if (!Program) {
+    Environment.CoverSse();  // compiling is C++ too
+    Program = FPrograms->For(Tree);
+  } else if (!Program->InX87Alone()) {
+    Environment.CoverSse();
+  }
+  if (Program && Program->IsMachineCode()) {
+    const TOutcome Ran = Program->RunMachine(*FEvaluator, Value);
+    if (Ran != TOutcome::Unsure) return Ran == TOutcome::Done;
+    Environment.CoverSse();  // before the flags are cleared: the caller's SSE flags are its own
+    faults::Clear();
+    Program = nullptr;  // node by node decides
+  }
+  Environment.CoverSse();
+  return FEvaluator->Evaluate(Program, *Tree, Value);
+}
+
+bool TEvaluator::Evaluate(TProgram* Program, TNorvexNode& Tree, extended& Value) {
+  const TNesting Nesting(*this);
+  try {
+    if (Program) {
+      TOutcome Ran;
+      if (Program->CallsBack()) {
+        const TProgramPin Pin(*FEngine.FPrograms, *Program);
+        Ran = Program->Run(*this, Value);
+      } else {
+        Ran = Program->Run(*this, Value);
+      }
+      if (Ran != TOutcome::Unsure) return Ran == TOutcome::Done;
+      faults::Clear();
+    }
+    return Walk(Tree, Value);
+  } catch (...) {
+    // An application's exception of its own kind passes through, without the fault flags that
+    // came before it.
+    faults::Clear();
+    throw;
+  }
+}
+
+std::size_t TNorvex::TryEvaluateMany(TNorvexNode* Tree, TNorvexConstant& Variable,
+                                     const extended* Values, extended* Results, std::uint8_t* Codes,
+                                     std::size_t Count) {
+  if (!Tree) {
+    if (Count > 0) Variable.Value = Values[Count - 1];
+    std::fill_n(Results, Count, 0);
+    std::fill_n(Codes, Count, 0);
+    return Count;
+  }
+  const fpenv::TGuard Environment;
+  TProgram* Program =
+      FPrograms->For(Tree, static_cast<std::uint32_t>(std::min<std::size_t>(Count, UINT32_MAX)));
+  std::optional<TProgramPin> Pin;
+  if (Program && Program->CallsBack()) Pin.emplace(*FPrograms, *Program);
+  std::size_t Succeeded = 0;
+  for (std::size_t Point = 0; Point < Count; ++Point) {
+    if (Program && Program->IsMachineCode()) {
+      const std::size_t Stop = Program->RunMany(Variable, Values, Results, Codes, Point, Count);
+      Succeeded += Stop - Point;
+      if ((Point = Stop) == Count) break;
+    }
+    // A point the machine code did not settle, or every point when there is none.
+    Variable.Value = Values[Point];
+    extended Value = 0;
+    const bool Done = FEvaluator->Evaluate(Program, *Tree, Value);
+    Results[Point] = Done ? Value : 0;
+    Codes[Point] = Done ? std::uint8_t{0} : FErrorCode;
+    Succeeded += Done;
+  }
+  return Succeeded;
+}
+
+extended TNorvex::Evaluate(TNorvexNode* Tree) {
+  extended Value;
+  if (!TryEvaluate(Tree, Value)) RaiseFromState();
+  return Value;
+}
+
+}  // namespace norvex
