@@ -1,5 +1,6 @@
 // The engine object: registries, look-ups, error state and disposal of trees.
 #include <iterator>
+#include <unordered_set>
 #include <utility>
 
 #include "evaluator.h"
@@ -54,10 +55,17 @@ TNorvex::~TNorvex() {
   FConstants.clear();
 }
 
+// An application's callback: no quick form, no opcode.
 void TNorvex::AddOperator(const std::string& Name, TNorvexFunc Func, TNorvexSides Args,
                           std::int8_t Priority) {
   AddRecord(std::make_unique<TOperatorRecord>(
-      TOperatorRecord{{Name, Args, Func, Priority}, nullptr, 0}));  // a callback, no quick form
+      TOperatorRecord{{Name, Args, Func, Priority}, nullptr, 0}));
+}
+
+void TNorvex::AddOperator(const std::string& Name, TNorvexContextFunc Func, void* Context,
+                          TNorvexSides Args, std::int8_t Priority) {
+  AddRecord(std::make_unique<TOperatorRecord>(
+      TOperatorRecord{{Name, Args, nullptr, Priority, Func, Context}, nullptr, 0}));
 }
 
 // The name is stored lower-cased.
@@ -151,5 +159,27 @@ void TNorvex::FreeTree(TNorvexNode* Tree) {
 }
 
 void TNorvex::FreeLastTree() { FreeTree(FLastTree); }
+
+void TNorvexTreeDeleter::operator()(TNorvexNode* Tree) const { Engine->FreeTree(Tree); }
+
+// Leaves from left to right, the order in which evaluation reads them, on a stack of their own:
+// a tree may be as deep as its term is long.
+std::vector<const TNorvexConstant*> TNorvex::ConstantsRead(const TNorvexNode* Tree) const {
+  std::vector<const TNorvexConstant*> Read;
+  std::unordered_set<const TNorvexConstant*> Seen;
+  std::vector<const TNorvexNode*> Waiting;
+  if (Tree) Waiting.push_back(Tree);
+  while (!Waiting.empty()) {
+    const TNorvexNode& Node = *Waiting.back();
+    Waiting.pop_back();
+    if (Node.Kind == kOperatorNode) {
+      Waiting.push_back(Node.Right);
+      Waiting.push_back(Node.Left);
+    } else if (Node.Constant && Seen.insert(Node.Constant).second) {
+      Read.push_back(Node.Constant);
+    }
+  }
+  return Read;
+}
 
 }  // namespace norvex

@@ -69,7 +69,11 @@ bool TEvaluator::Apply(const TNorvexNode& Node, const extended* Operands, extend
   TNorvexSides Side = kNoSide;
   fpenv::TCallbackScope Scope;
   try {
-    Result = Node.Op->Func(PresentSides(Node), Code, Msg, Operands[0], Operands[1], Side);
+    const TNorvexOperator& Op = *Node.Op;
+    const TNorvexSides Present = PresentSides(Node);
+    Result = Op.ContextFunc
+                 ? Op.ContextFunc(Op.Context, Present, Code, Msg, Operands[0], Operands[1], Side)
+                 : Op.Func(Present, Code, Msg, Operands[0], Operands[1], Side);
   } catch (const std::exception& Error) {
     RecordFault(Node, Error.what());
     return false;

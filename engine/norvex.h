@@ -52,12 +52,19 @@ inline constexpr TNorvexSides kBothSides = 3;
 using TNorvexFunc = extended (*)(TNorvexSides ArgsPresent, std::uint8_t& ErrorCode,
                                  std::string& ErrorMsg, extended Left, extended Right,
                                  TNorvexSides& ErrorSide);
+// The same with the application's Context, the pointer given when the operator was added: the
+// way to reach application data (an engine, a table, a stored term) without a global.
+using TNorvexContextFunc = extended (*)(void* Context, TNorvexSides ArgsPresent,
+                                        std::uint8_t& ErrorCode, std::string& ErrorMsg,
+                                        extended Left, extended Right, TNorvexSides& ErrorSide);
 
 struct TNorvexOperator {
   std::string Name;
   TNorvexSides Args;
-  TNorvexFunc Func;
+  TNorvexFunc Func;  // null for an operator added with a context
   std::int8_t Priority;
+  TNorvexContextFunc ContextFunc = nullptr;  // and its Context, for an operator added with one
+  void* Context = nullptr;
 };
 
 struct TNorvexConstant {
@@ -65,8 +72,10 @@ struct TNorvexConstant {
   extended Value;
 };
 
-// Allocated with new and released only through FreeTree. Op and Constant refer to records of the
-// registries of the engine that evaluates the tree.
+// Allocated with new and released only through FreeTree (or the TNorvexTree that owns it). Op and
+// Constant refer to records of the registries of the engine that evaluates the tree. A parsed
+// term costs about 150 bytes of memory for each of its bytes, so bound the length of untrusted
+// terms before parsing them.
 struct TNorvexNode {
   std::uint8_t Kind;  // 0 operand (leaf), 1 operator
   TNorvexNode* Left;
@@ -106,6 +115,17 @@ class ENorvexException : public std::runtime_error {
   std::string ErrorMsg;
 };
 
+class TNorvex;
+
+// Frees a tree through the engine that parsed it; the tree of a TNorvexTree.
+struct TNorvexTreeDeleter {
+  TNorvex* Engine = nullptr;
+  void operator()(TNorvexNode* Tree) const;
+};
+// A tree owned in the C++ way: freed once, on every path, through its engine, which must outlive
+// it.
+using TNorvexTree = std::unique_ptr<TNorvexNode, TNorvexTreeDeleter>;
+
 class TNorvex {
  public:
   TNorvex();
@@ -116,6 +136,9 @@ class TNorvex {
   // Registration checks nothing; of two entries with one name the first stays in force.
   void AddOperator(const std::string& Name, TNorvexFunc Func, TNorvexSides Args,
                    std::int8_t Priority);
+  // The same for a callback that gets Context at every call.
+  void AddOperator(const std::string& Name, TNorvexContextFunc Func, void* Context,
+                   TNorvexSides Args, std::int8_t Priority);
   void AddConstant(const std::string& Name, extended Value);
   void SetConstant(const std::string& Name, extended Value);  // unknown name: std::runtime_error
   // The record of the constant Name, found once: writing its Value is the fast form of
@@ -159,6 +182,9 @@ class TNorvex {
   // after Parse: one evaluated again and again is compiled (see SetCompileAfter), and its program
   // is kept until FreeTree.
   TNorvexNode* Parse(const std::string& Term);
+  // Parse, the tree owned by the result: it can neither leak nor be freed twice. It is not
+  // LastTree(), so FreeLastTree() never frees it.
+  TNorvexTree ParseOwned(const std::string& Term);
   extended Evaluate(TNorvexNode* Tree);
   bool TryEvaluate(TNorvexNode* Tree, extended& Value);  // Evaluate without throwing
   // For each i: Variable.Value = Values[i], then TryEvaluate(Tree) into Results[i] (0 where it
@@ -168,6 +194,9 @@ class TNorvex {
   std::size_t TryEvaluateMany(TNorvexNode* Tree, TNorvexConstant& Variable, const extended* Values,
                               extended* Results, std::uint8_t* Codes, std::size_t Count);
   std::string TermToText(TNorvexNode* Tree) const;
+  // The constants Tree reads, each once, in the order the term reads them (left to right): a
+  // plotter learns whether a term uses x.
+  std::vector<const TNorvexConstant*> ConstantsRead(const TNorvexNode* Tree) const;
 
   // A tree evaluated again and again is compiled into a flat program that computes the same
   // results and errors faster: a tree of n nodes at its evaluation number 4096 / n, the second at

@@ -382,4 +382,11 @@ TNorvexNode* TNorvex::Parse(const std::string& Term) {
   return Root;
 }
 
+TNorvexTree TNorvex::ParseOwned(const std::string& Term) {
+  TNorvexNode* const Before = FLastTree;
+  TNorvexTree Tree(Parse(Term), TNorvexTreeDeleter{this});
+  FLastTree = Before;
+  return Tree;
+}
+
 }  // namespace norvex

@@ -285,7 +285,6 @@ TTermCheck::TTermCheck(TVocabulary Vocabulary) {
 
 TTermCheck::~TTermCheck() {
   if (GReentered == &FEngine) GReentered = nullptr;
-  if (testing::CallbackEngine() == &FEngine) testing::CallbackEngine() = nullptr;
 }
 
 std::string TTermCheck::FirstViolation(std::string_view Bytes) {

@@ -45,31 +45,32 @@ void ExpectSameOutcome(const TOutcome& Actual, const TOutcome& Expected) {
 
 // --- Callbacks that evaluate on the engine that calls them --------------------------------------
 
-// A plain callback has no context, so the trees it evaluates wait here.
+// The engine and the trees the callbacks evaluate, reached through their context.
 struct TReentry {
   TNorvex* Engine = nullptr;
   TNorvexNode* OuterBody = nullptr;  // evaluated by "outer", holds "inner"
   TNorvexNode* InnerBody = nullptr;  // evaluated by "inner"
 };
-TReentry GReentry;
 
-// The value of the stored body plus the operand; an inner failure travels on as an exception.
-extended EvaluateBody(TNorvexNode* Body, extended Right) {
-  return GReentry.Engine->Evaluate(Body) + Right;
+TReentry& ReentryOf(void* Context) { return *static_cast<TReentry*>(Context); }
+
+// The value of a stored body plus the operand; an inner failure travels on as an exception.
+extended Outer(void* Context, TNorvexSides, std::uint8_t&, std::string&, extended, extended Right,
+               TNorvexSides&) {
+  const TReentry& Reentry = ReentryOf(Context);
+  return Reentry.Engine->Evaluate(Reentry.OuterBody) + Right;
 }
 
-extended Outer(TNorvexSides, std::uint8_t&, std::string&, extended, extended Right, TNorvexSides&) {
-  return EvaluateBody(GReentry.OuterBody, Right);
-}
-
-extended Inner(TNorvexSides, std::uint8_t&, std::string&, extended, extended Right, TNorvexSides&) {
-  return EvaluateBody(GReentry.InnerBody, Right);
+extended Inner(void* Context, TNorvexSides, std::uint8_t&, std::string&, extended, extended Right,
+               TNorvexSides&) {
+  const TReentry& Reentry = ReentryOf(Context);
+  return Reentry.Engine->Evaluate(Reentry.InnerBody) + Right;
 }
 
 // Parses, renders, evaluates and frees a term of its own.
-extended Sideline(TNorvexSides, std::uint8_t&, std::string&, extended, extended Right,
-                  TNorvexSides&) {
-  TNorvex& Engine = *GReentry.Engine;
+extended Sideline(void* Context, TNorvexSides, std::uint8_t&, std::string&, extended,
+                  extended Right, TNorvexSides&) {
+  TNorvex& Engine = *ReentryOf(Context).Engine;
   TNorvexNode* Tree = Engine.Parse("2*(3+x)");
   const bool Rendered = Engine.TermToText(Tree) == "2 * (3 + x)";
   extended Value = 0;
@@ -89,24 +90,23 @@ class ReentrantCallback : public ::testing::Test {
  protected:
   void SetUp() override {
     Engine.AddConstant("x", 1);
-    Engine.AddOperator("outer", Outer, kRightSide, 4);
-    Engine.AddOperator("inner", Inner, kRightSide, 4);
-    Engine.AddOperator("sideline", Sideline, kRightSide, 4);
-    GReentry = {&Engine, nullptr, nullptr};
+    Engine.AddOperator("outer", Outer, &Reentry, kRightSide, 4);
+    Engine.AddOperator("inner", Inner, &Reentry, kRightSide, 4);
+    Engine.AddOperator("sideline", Sideline, &Reentry, kRightSide, 4);
   }
-  void TearDown() override {  // frees the bodies, which a global keeps from the leak checker
-    Engine.FreeTree(GReentry.OuterBody);
-    Engine.FreeTree(GReentry.InnerBody);
-    GReentry = {};
+  void TearDown() override {
+    Engine.FreeTree(Reentry.OuterBody);
+    Engine.FreeTree(Reentry.InnerBody);
   }
   // The trees that "outer" and "inner" evaluate; the ones before are freed.
   void SetBodies(const std::string& OuterBody, const std::string& InnerBody) {
-    Engine.FreeTree(GReentry.OuterBody);
-    Engine.FreeTree(GReentry.InnerBody);
-    GReentry.OuterBody = Engine.Parse(OuterBody);
-    GReentry.InnerBody = Engine.Parse(InnerBody);
+    Engine.FreeTree(Reentry.OuterBody);
+    Engine.FreeTree(Reentry.InnerBody);
+    Reentry.OuterBody = Engine.Parse(OuterBody);
+    Reentry.InnerBody = Engine.Parse(InnerBody);
   }
   TNorvex Engine;
+  TReentry Reentry{&Engine};
 };
 
 // Each tree keeps operators waiting at Depth levels while a callback evaluates the next one.
@@ -390,12 +390,11 @@ extended Twice(TNorvexSides, std::uint8_t&, std::string&, extended, extended Rig
 // The example of "The API at a glance", with the term as a parameter; what it prints is kept.
 std::vector<std::string> RunTheReadmeExample(norvex::TNorvex& Engine, const std::string& Term) {
   std::vector<std::string> Printed;
-  norvex::TNorvexNode* Tree = nullptr;
   try {
-    Tree = Engine.Parse(Term);      // the caller owns the tree
-    Engine.SetConstant("x", 1.5L);  // trees see the new value, no new parse
-    norvex::extended Value = Engine.Evaluate(Tree);
-    std::string Text = Engine.TermToText(Tree);        // "2 * twice x", normalised and bracketed
+    norvex::TNorvexTree Tree = Engine.ParseOwned(Term);  // freed on every path
+    Engine.SetConstant("x", 1.5L);                       // trees see the new value, no new parse
+    norvex::extended Value = Engine.Evaluate(Tree.get());
+    std::string Text = Engine.TermToText(Tree.get());  // "2 * twice x", normalised and bracketed
     std::string Number = norvex::FormatNumber(Value);  // 15 significant digits
     Printed.push_back(Text + " = " + Number);
   } catch (const norvex::ENorvexException& Error) {
@@ -403,8 +402,32 @@ std::vector<std::string> RunTheReadmeExample(norvex::TNorvex& Engine, const std:
     // part of the term to select for the user. what() is empty.
     Printed.push_back(Error.ErrorMsg + " at " + std::to_string(Error.ErrorPos));
   }
-  Engine.FreeTree(Tree);  // a failed Parse returned none, and FreeTree(nullptr) does nothing
   return Printed;
+}
+
+// The context example of the same section.
+struct TUnits {
+  norvex::extended PerInch;
+};
+norvex::extended Inches(void* Context, norvex::TNorvexSides, std::uint8_t&, std::string&,
+                        norvex::extended, norvex::extended Right, norvex::TNorvexSides&) {
+  return Right * static_cast<TUnits*>(Context)->PerInch;
+}
+
+TEST(ReadmeExample, ACallbackReachesItsContextAndTheTreeTellsWhatItReads) {
+  norvex::TNorvex Engine;
+  Engine.AddConstant("x", 2);
+  Engine.AddConstant("y", 1);
+  TUnits Units{25.4L};
+  Engine.AddOperator("inches", Inches, &Units, norvex::kRightSide, 4);
+  const norvex::TNorvexTree Tree = Engine.ParseOwned("inches(x) + y");
+  std::vector<std::string> Read;
+  for (const norvex::TNorvexConstant* Constant : Engine.ConstantsRead(Tree.get()))
+    Read.push_back(Constant->Name);
+  EXPECT_EQ(Read, (std::vector<std::string>{"x", "y"}));
+  EXPECT_EQ(Engine.Evaluate(Tree.get()), 2 * 25.4L + 1);
+  Units.PerInch = 1;  // read at each call
+  EXPECT_EQ(Engine.Evaluate(Tree.get()), 3);
 }
 
 TEST(ReadmeExample, FreesOnlyItsOwnTreeWhateverFails) {

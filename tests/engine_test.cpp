@@ -439,5 +439,50 @@ TEST_F(EngineTest, FreeTreeLeavesTheRegistryRecordsAlone) {
   EXPECT_EQ(Engine.ConstantCount(), 1);
 }
 
+TEST_F(EngineTest, AnOwnedTreeIsFreedOnceWhateverHappensAndIsNoLastTree) {
+  TNorvexNode* Kept = Engine.Parse("1+2");
+  {
+    const TNorvexTree Owned = Engine.ParseOwned("2*pi");
+    ASSERT_NE(Owned, nullptr);
+    EXPECT_EQ(Engine.LastTree(), Kept);
+    EXPECT_EQ(Engine.Evaluate(Owned.get()), 2 * Engine.Constant(0).Value);
+  }  // freed here; LeakSanitizer would see it otherwise
+  EXPECT_THROW(
+      {
+        const TNorvexTree Owned = Engine.ParseOwned("2*pi/0");
+        Engine.Evaluate(Owned.get());
+      },
+      ENorvexException);
+  EXPECT_THROW(Engine.ParseOwned("2*("), ENorvexException);
+  EXPECT_EQ(Engine.LastTree(), Kept);
+  TNorvexTree Moved = Engine.ParseOwned("3!");
+  TNorvexTree Owner = std::move(Moved);
+  Engine.FreeLastTree();  // the kept tree, not the owned one
+  EXPECT_EQ(Engine.LastTree(), nullptr);
+  EXPECT_EQ(Engine.TermToText(Owner.get()), "3 !");
+}
+
+TEST_F(EngineTest, ConstantsReadAreEachListedOnceInTheOrderTheTermReadsThem) {
+  for (const char* Name : {"x", "y", "z"}) Engine.AddConstant(Name, 1);
+  const auto Names = [&](const std::string& Term) {
+    const TNorvexTree Tree = Engine.ParseOwned(Term);
+    std::vector<std::string> Read;
+    for (const TNorvexConstant* Constant : Engine.ConstantsRead(Tree.get()))
+      Read.push_back(Constant->Name);
+    return Read;
+  };
+  using TNames = std::vector<std::string>;
+  EXPECT_EQ(Names("y*X + x^z - pi + 2*y"), (TNames{"y", "x", "z", "pi"}));
+  EXPECT_EQ(Names("sin(z) + (x - y)"), (TNames{"z", "x", "y"}));
+  EXPECT_EQ(Names("1 + 2 * 3"), TNames{});
+  EXPECT_EQ(Names(""), TNames{});
+  EXPECT_EQ(Names(std::string(100000, '(') + "x" + std::string(100000, ')') + "+y"),
+            (TNames{"x", "y"}));
+  EXPECT_EQ(Engine.ConstantsRead(nullptr), std::vector<const TNorvexConstant*>{});
+  const TNorvexTree Tree = Engine.ParseOwned("x+1");
+  EXPECT_EQ(Engine.ConstantsRead(Tree.get()),
+            std::vector<const TNorvexConstant*>{&Engine.ConstantRecord("x")});
+}
+
 }  // namespace
 }  // namespace norvex

@@ -65,7 +65,6 @@ class EvaluatorAgreementTest : public ::testing::Test {
     Engine.AddOperator("throwing", UnsettleAndThrow, kRightSide, 4);
   }
   ~EvaluatorAgreementTest() override {
-    testing::CallbackEngine() = nullptr;
     std::fesetenv(FE_DFL_ENV);
   }
 

@@ -48,7 +48,9 @@ extended Reference(const TNorvexNode* Node) {
   std::feclearexcept(FE_ALL_EXCEPT);
   extended Value = 0;
   try {
-    Value = Node->Op->Func(Present, Code, Msg, Left, Right, Side);
+    const TNorvexOperator& Op = *Node->Op;
+    Value = Op.ContextFunc ? Op.ContextFunc(Op.Context, Present, Code, Msg, Left, Right, Side)
+                           : Op.Func(Present, Code, Msg, Left, Right, Side);
   } catch (const std::exception& Error) {
     std::fesetenv(FE_DFL_ENV);
     throw TStop{{true, 0, 8, Node->OpPos, NameLength, Error.what()}};
@@ -114,6 +116,13 @@ extended Twice(TNorvexSides, std::uint8_t&, std::string&, extended, extended Rig
   return 2 * Right;
 }
 
+// One with a context: the right operand times the factor it points to.
+extended Scaled(void* Factor, TNorvexSides, std::uint8_t&, std::string&, extended, extended Right,
+                TNorvexSides&) {
+  return *static_cast<const extended*>(Factor) * Right;
+}
+extended GScale = 3;
+
 const char* const kPieces[] = {
     "0",         "1",         "2",       "0.5",    "7",     "100000",    "x",     "pi",
     "random",    "+",         "-",       "*",      "/",     "^",         "!",     " div ",
@@ -121,7 +130,7 @@ const char* const kPieces[] = {
     "floor ",    "arccoth ",  "arcsec ", "cot ",   "csch ", " nsqrt ",   " max ", " min ",
     "abs ",      "1e",        "-",       "twice ", "(",     ")",         " ",     "arctan ",
     "sinh ",     "tanh ",     " hypot ", "ceil ",  "setx ", "unsettle ", "qnan ", "snan ",
-    "unnormal ", "infinity ",
+    "unnormal ", "infinity ", "scaled ",
 };
 
 // Mostly an ordinary number, sometimes a value no arithmetic makes or one beyond the range.
@@ -140,10 +149,10 @@ class EvaluatorDifferentialTest : public ::testing::Test {
     Engine.AddAngleConversions();
     Engine.AddConstant("x", 0);
     Engine.AddOperator("twice", Twice, kRightSide, 4);
+    Engine.AddOperator("scaled", Scaled, &GScale, kRightSide, 4);
     testing::AddApplicationCallbacks(Engine);
     testing::AddOddConstants(Engine);
   }
-  ~EvaluatorDifferentialTest() override { testing::CallbackEngine() = nullptr; }
 
   // The reference's outcome at each point in order, the draws of "random" going on from one to
   // the next, as TryEvaluateMany must give them; and x as they leave it.

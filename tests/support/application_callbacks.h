@@ -10,16 +10,10 @@
 
 namespace norvex::testing {
 
-// The engine SetX sets x of.
-inline TNorvex*& CallbackEngine() {
-  static TNorvex* Engine = nullptr;
-  return Engine;
-}
-
-// Sets x to the right operand and yields it.
-inline extended SetX(TNorvexSides, std::uint8_t&, std::string&, extended, extended Right,
-                     TNorvexSides&) {
-  CallbackEngine()->SetConstant("x", Right);
+// Sets x of the engine Engine points to, to the right operand, and yields it.
+inline extended SetX(void* Engine, TNorvexSides, std::uint8_t&, std::string&, extended,
+                     extended Right, TNorvexSides&) {
+  static_cast<TNorvex*>(Engine)->SetConstant("x", Right);
   return Right;
 }
 
@@ -38,8 +32,7 @@ inline extended Unsettle(TNorvexSides, std::uint8_t&, std::string&, extended, ex
 
 // Registers both as "setx" and "unsettle", functions of their right operand.
 inline void AddApplicationCallbacks(TNorvex& Engine) {
-  CallbackEngine() = &Engine;
-  Engine.AddOperator("setx", SetX, kRightSide, 4);
+  Engine.AddOperator("setx", SetX, &Engine, kRightSide, 4);
   Engine.AddOperator("unsettle", Unsettle, kRightSide, 4);
 }
 
