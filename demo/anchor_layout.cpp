@@ -1,6 +1,7 @@
 #include "anchor_layout.h"
 
 #include <QWidget>
+#include <algorithm>
 
 namespace demo {
 
@@ -26,6 +27,12 @@ QRect AnchoredGeometry(const QRect& Design, const QSize& DesignSize, const QSize
   AnchorSpan(Top, Height, Size.height() - DesignSize.height(), Anchors & kAnchorTop,
              Anchors & kAnchorBottom);
   return QRect(Left, Top, Width, Height);
+}
+
+QRect BesideCaption(const QRect& Design, const QRect& Caption, int Gap) {
+  QRect Rect = Design;
+  Rect.setLeft(std::max(Design.left(), Caption.left() + Caption.width() + Gap));
+  return Rect;
 }
 
 TAnchorLayout::TAnchorLayout(QWidget* Parent, const QSize& DesignSize)

@@ -23,6 +23,10 @@ inline constexpr TAnchors kAnchorsAll = kAnchorLeft | kAnchorTop | kAnchorRight 
 QRect AnchoredGeometry(const QRect& Design, const QSize& DesignSize, const QSize& Size,
                        TAnchors Anchors);
 
+// Design, moved to start at least Gap pixels after the end of Caption, its right edge kept: the
+// control beside a caption whose text is wider in the font on hand than in the design.
+QRect BesideCaption(const QRect& Design, const QRect& Caption, int Gap);
+
 class TAnchorLayout : public QLayout {
  public:
   // Installs itself as Parent's layout; DesignSize is the parent's size the rectangles are for.

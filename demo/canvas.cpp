@@ -141,7 +141,7 @@ bool TCanvas::LengthenRun(QRect& Run, const QPoint& Pixel) {
 
 void TCanvas::TextOut(int X, int Y, const QString& Text) {
   FlushLines();
-  FPainter.fillRect(QRect(X, Y, TextWidth(Text), TextHeight()), FBrushColor);
+  FPainter.fillRect(QRect(X, Y, FMetrics.horizontalAdvance(Text), FMetrics.height()), FBrushColor);
   FPainter.setPen(FTextColor);
   FPainter.drawText(X, Y + FMetrics.ascent(), Text);
 }

@@ -40,8 +40,7 @@ class TCanvas {
     if (X != FPenX || Y != FPenY) DrawLineTo(X, Y);
   }
   void TextOut(int X, int Y, const QString& Text);
-  int TextWidth(const QString& Text) const { return FMetrics.horizontalAdvance(Text); }
-  int TextHeight() const { return FMetrics.height(); }
+  const QFontMetrics& Metrics() const { return FMetrics; }  // of the texts
 
  private:
   QPainter& FPainter;

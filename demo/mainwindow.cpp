@@ -24,10 +24,10 @@
 #include <vector>
 
 #include "anchor_layout.h"
+#include "axis_labels.h"
 #include "canvas.h"
 #include "decimal_separator.h"
 #include "edit_history.h"
-#include "label_fit.h"
 #include "page_shortcuts.h"
 #include "paintbox.h"
 #include "plot_geometry.h"
@@ -113,6 +113,14 @@ std::unique_ptr<TNorvex> NewEngine() {
   Engine->AddExtendedFunctions();
   Engine->AddAngleConversions();
   return Engine;
+}
+
+// The plotted function at X, in the plot's engine.
+demo::TFunctionValue PlotFunctionAt(extended X) {
+  PlotParser->ConstantRecord("x").Value = X;
+  extended Y = 0;
+  if (PlotParser->TryEvaluate(PlotTree, Y)) return Y;
+  return PlotParser->ErrorMsg();
 }
 
 void ApplySystemDecimalSeparator() {
@@ -208,15 +216,13 @@ void Tfmain::BuildFunctionPage() {
   Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   Layout->AddWidget(Panel1, QRect(QPoint(0, 0), kPanelSize), demo::kAnchorsLeftTopRight);
   auto* PanelLayout = new demo::TAnchorLayout(Panel1, kPanelSize);
+  // In the page's font, as the captions of the other page; the edit box makes room for it.
   Label3 = new QLabel(QStringLiteral("f(x)="), Panel1);
-  // The caption is wider than its place in many fonts; it must end before the edit box.
-  demo::FitLabelToWidth(Label3, Panel1->font(),
-                        kFunctionEditRect.left() - kLabelGap - kFunctionLabelCorner.x());
-  PanelLayout->AddWidget(Label3,
-                         AutoSized(Label3, kFunctionLabelCorner.x(), kFunctionLabelCorner.y()),
-                         demo::kAnchorsLeftTop);
+  const QRect LabelRect = AutoSized(Label3, kFunctionLabelCorner.x(), kFunctionLabelCorner.y());
+  PanelLayout->AddWidget(Label3, LabelRect, demo::kAnchorsLeftTop);
   efunction = new QLineEdit(Panel1);
-  PanelLayout->AddWidget(efunction, kFunctionEditRect, demo::kAnchorsLeftTopRight);
+  PanelLayout->AddWidget(efunction, demo::BesideCaption(kFunctionEditRect, LabelRect, kLabelGap),
+                         demo::kAnchorsLeftTopRight);
   Button2 = new QPushButton(QStringLiteral("Paint"), Panel1);
   PanelLayout->AddWidget(Button2, QRect(384, 4, 75, 25), demo::kAnchorsTopRight);
   pbfunction = new demo::TPaintBox(TabSheet1);
@@ -234,7 +240,8 @@ void Tfmain::BuildFunctionPage() {
     for (int Press = 0; Press < Presses.Count; ++Press) pbfunctionMouseDown(Presses.Button);
   };
   pbfunction->OnPointStatus = [this](const QPoint& Pixel) {
-    return demo::PointStatus(CurrentGeometry(), Pixel);
+    return demo::PointStatus(CurrentGeometry(), Pixel,
+                             PlotTree ? demo::TFunctionAt(PlotFunctionAt) : demo::TFunctionAt());
   };
 }
 
@@ -337,21 +344,17 @@ void Tfmain::DrawAxes(demo::TCanvas& Canvas, const demo::TPlotGeometry& Geometry
   Canvas.MoveTo(Geometry.cx, Margin);
   Canvas.LineTo(Geometry.cx, Geometry.H - Margin);
 
-  const std::vector<std::int32_t> Values = demo::LabelledValues(FRange);
-  for (const std::int32_t K : Values) {  // under the x axis, centred on the tick
-    const QString Text = QString::number(K);
-    const std::int32_t X = Geometry.cx + K * Geometry.ppx;
-    Canvas.TextOut(X - Canvas.TextWidth(Text) / 2, Geometry.cy + 2, Text);
-    Canvas.MoveTo(X, Geometry.cy - 2);
-    Canvas.LineTo(X, Geometry.cy + 2);
-  }
-  for (const std::int32_t K : Values) {  // right of the y axis, centred on the tick
-    const QString Text = QString::number(K);
-    const std::int32_t Y = Geometry.cy - K * Geometry.ppy;
-    Canvas.TextOut(Geometry.cx + 4, Y - Canvas.TextHeight() / 2, Text);
-    Canvas.MoveTo(Geometry.cx + 2, Y);
-    Canvas.LineTo(Geometry.cx - 2, Y);
-  }
+  const demo::TAxisMarks Axes[] = {demo::XAxisMarks(Geometry, FRange, Canvas.Metrics()),
+                                   demo::YAxisMarks(Geometry, FRange, Canvas.Metrics())};
+  // Texts first: the white box behind a text then covers no tick.
+  for (const demo::TAxisMarks& Axis : Axes)
+    for (const demo::TAxisText& Text : Axis.Texts)
+      Canvas.TextOut(Text.TopLeft.x(), Text.TopLeft.y(), Text.Text);
+  for (const demo::TAxisMarks& Axis : Axes)
+    for (const demo::TTick& Tick : Axis.Ticks) {
+      Canvas.MoveTo(Tick.From.x(), Tick.From.y());
+      Canvas.LineTo(Tick.To.x(), Tick.To.y());
+    }
 }
 
 void Tfmain::DrawGraph(demo::TCanvas& Canvas, const demo::TPlotGeometry& Geometry) {

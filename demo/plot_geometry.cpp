@@ -17,8 +17,10 @@ TPlotGeometry PlotGeometry(std::int32_t W, std::int32_t H, std::int32_t Range) {
   return G;
 }
 
+std::int32_t LabelStep(std::int32_t Range) { return Range < 10 ? 1 : Range / 10; }
+
 std::vector<std::int32_t> LabelledValues(std::int32_t Range) {
-  const std::int32_t Step = Range < 10 ? 1 : Range / 10;
+  const std::int32_t Step = LabelStep(Range);
   std::vector<std::int32_t> Values;
   for (std::int32_t K = -Range; K <= Range; ++K)
     if (K != 0 && K % Step == 0) Values.push_back(K);

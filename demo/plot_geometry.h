@@ -25,7 +25,8 @@ struct TPlotGeometry {
 TPlotGeometry PlotGeometry(std::int32_t W, std::int32_t H, std::int32_t Range);
 
 // The values that carry a tick and a label, ascending, without 0: all of them up to a range of 9,
-// otherwise the multiples of Range / 10.
+// otherwise the multiples of Range / 10. LabelStep is that step between them.
+std::int32_t LabelStep(std::int32_t Range);
 std::vector<std::int32_t> LabelledValues(std::int32_t Range);
 
 // Samples run from -LastSampleIndex to LastSampleIndex, x = index / 100: two ranges each side.

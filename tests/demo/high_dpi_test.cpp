@@ -67,7 +67,7 @@ bool InAny(const std::vector<QRect>& Boxes, int X, int Y) {
 TEST_F(HighDpiTest, TheWindowKeepsItsLogicalLayoutAtTwiceTheResolution) {
   EXPECT_EQ(Window->size(), QSize(492, 450));
   EXPECT_EQ(Window->pbfunction->geometry(), QRect(0, 33, 467, 372));
-  EXPECT_EQ(Window->efunction->geometry(), QRect(32, 6, 345, 21));
+  EXPECT_EQ(Window->efunction->geometry(), FunctionEditRect(*Window));
   const QImage Shot = Window->grab().toImage();
   EXPECT_EQ(Shot.size(), QSize(984, 900));
   EXPECT_EQ(Shot.devicePixelRatio(), kRatio);
@@ -153,9 +153,9 @@ TEST_F(HighDpiTest, TextsAreDrawnAtTheFullResolution) {
 
 TEST_F(HighDpiTest, ToolTipInLogicalPixels) {
   MoveMouseOverPlot(QPoint(255, 169));
-  EXPECT_EQ(ToolTipText(), "x = 1\ny = 1");
+  EXPECT_EQ(ToolTipText(), "x = 1.00\ny = 1.00");
   MoveMouseOverPlot(QPoint(244, 186));
-  EXPECT_EQ(ToolTipText(), "x = 0.5\ny = 0");
+  EXPECT_EQ(ToolTipText(), "x = 0.50\ny = 0.00");
 }
 
 }  // namespace

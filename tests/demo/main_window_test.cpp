@@ -100,7 +100,7 @@ TEST_F(MainWindowTest, ControlsSitWhereDesignedAtTheStartSize) {
   ExpectPlacements({
       {"Panel1", Window->Panel1, QRect(0, 0, 467, 33)},
       {"Label3", Window->Label3, QRect(8, 12, 20, 13)},
-      {"efunction", Window->efunction, QRect(32, 6, 345, 21)},
+      {"efunction", Window->efunction, FunctionEditRect(*Window)},
       {"Button2", Window->Button2, QRect(384, 4, 75, 25)},
       {"pbfunction", Window->pbfunction, QRect(0, 33, 467, 372)},
   });
@@ -124,7 +124,7 @@ TEST_F(MainWindowTest, ResizingKeepsTheAnchors) {
   ExpectPlacements({
       {"Panel1", Window->Panel1, QRect(0, 0, 467 + 108, 33)},
       {"Label3", Window->Label3, QRect(8, 12, 20, 13)},
-      {"efunction", Window->efunction, QRect(32, 6, 345 + 108, 21)},
+      {"efunction", Window->efunction, FunctionEditRect(*Window, 108)},
       {"Button2", Window->Button2, QRect(384 + 108, 4, 75, 25)},
       {"pbfunction", Window->pbfunction, QRect(0, 33, 467 + 108, 372 + 70)},
   });

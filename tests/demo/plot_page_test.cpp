@@ -3,8 +3,13 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QPainter>
+#include <QRegion>
 #include <QTest>
+#include <ostream>
+#include <vector>
 
+#include "axis_label_checks.h"
 #include "paintbox.h"
 #include "plot_geometry.h"
 #include "window_fixture.h"
@@ -26,17 +31,10 @@ class PlotPageTest : public WindowTest {
   }
 
   QRect XLabelBox(const TPlotGeometry& G, int K) const {
-    const QString Text = QString::number(K);
-    const int X = G.cx + K * G.ppx;
-    return QRect(X - Metrics().horizontalAdvance(Text) / 2, G.cy + 2,
-                 Metrics().horizontalAdvance(Text), Metrics().height());
+    return LabelBox(G, K, TAxis::X, Metrics());
   }
-
   QRect YLabelBox(const TPlotGeometry& G, int K) const {
-    const QString Text = QString::number(K);
-    const int Y = G.cy - K * G.ppy;
-    return QRect(G.cx + 4, Y - Metrics().height() / 2, Metrics().horizontalAdvance(Text),
-                 Metrics().height());
+    return LabelBox(G, K, TAxis::Y, Metrics());
   }
 
   QFontMetrics Metrics() const { return QFontMetrics(Window->pbfunction->font()); }
@@ -225,6 +223,99 @@ TEST_F(PlotPageTest, ResizingMovesTheOrigin) {
   EXPECT_EQ(Rgb(Image, 282, 216 - 20), kBlack);
   EXPECT_NE(Rgb(Image, 281, 216 - 20), kBlack);
 }
+
+struct TLabelPixelsCase {
+  int Range;
+  int Points;  // of the plot's font; 0 for the application's
+};
+
+void PrintTo(const TLabelPixelsCase& Case, std::ostream* Out) {
+  *Out << "range " << Case.Range;
+  if (Case.Points > 0) *Out << " at " << Case.Points << " points";
+}
+
+class AxisLabelPixelsTest : public PlotPageTest,
+                            public ::testing::WithParamInterface<TLabelPixelsCase> {
+ protected:
+  void SetUp() override {
+    PlotPageTest::SetUp();
+    if (GetParam().Points > 0) {
+      QFont Font = Window->pbfunction->font();
+      Font.setPointSize(GetParam().Points);
+      Window->pbfunction->setFont(Font);
+    }
+    SetRange(GetParam().Range);
+  }
+
+  // Whether Image shows Text in Box as the text drawn alone on white, apart from the pixels of
+  // Covered.
+  bool ShowsText(const QImage& Image, const QRect& Box, const QString& Text,
+                 const QRegion& Covered) const {
+    QImage Alone(Box.size(), Image.format());
+    Alone.fill(Qt::white);
+    QPainter Painter(&Alone);
+    Painter.setFont(Window->pbfunction->font());
+    Painter.setPen(Window->pbfunction->palette().color(QPalette::WindowText));
+    Painter.drawText(0, Metrics().ascent(), Text);
+    Painter.end();
+    for (int Y = 0; Y < Box.height(); ++Y)
+      for (int X = 0; X < Box.width(); ++X) {
+        const QPoint Pixel = Box.topLeft() + QPoint(X, Y);
+        if (!Image.rect().contains(Pixel) || Covered.contains(Pixel)) continue;
+        if (Rgb(Image, Pixel.x(), Pixel.y()) != Rgb(Alone, X, Y)) return false;
+      }
+    return true;
+  }
+};
+
+// Every labelled value's tick by the plot's rule: from 2 above the x axis to 2 below, from 2
+// right of the y axis to 2 left, the last pixel left out.
+std::vector<QRect> Ticks(const TPlotGeometry& G, int Range) {
+  std::vector<QRect> Ticks;
+  for (const int K : LabelledValues(Range)) {
+    Ticks.push_back(QRect(G.cx + K * G.ppx, G.cy - 2, 1, 4));
+    Ticks.push_back(QRect(G.cx - 1, G.cy - K * G.ppy, 4, 1));
+  }
+  return Ticks;
+}
+
+TEST_P(AxisLabelPixelsTest, TextsApartAndATickAtEveryLabelledValue) {
+  const QImage Image = Plot();
+  const TPlotGeometry G = Geometry();
+  QRegion Lines = QRegion(10, G.cy, G.W - 20, 1) + QRegion(G.cx, 10, 1, G.H - 20);
+  for (const QRect& Tick : Ticks(G, GetParam().Range)) {
+    EXPECT_EQ(CountPixels(Image, Tick, kBlack), 4) << "tick at " << Tick.x() << ", " << Tick.y();
+    Lines += Tick;
+  }
+  QRegion Texts;
+  std::vector<QRect> Across;
+  for (const TAxis Axis : {TAxis::X, TAxis::Y}) {
+    SCOPED_TRACE(Axis == TAxis::X ? "x axis" : "y axis");
+    std::vector<TLabelBox> Labels = LabelBoxes(G, GetParam().Range, Axis, Metrics());
+    for (TLabelBox& Label : Labels) {
+      Label.Drawn = ShowsText(Image, Label.Box, QString::number(Label.Value), Lines);
+      if (!Label.Drawn) continue;
+      // Nor do the texts of one axis run into those of the other.
+      for (const QRect& Other : Across)
+        EXPECT_FALSE(Label.Box.intersects(Other)) << Label.Value << " on both axes";
+      if (Axis == TAxis::X) Across.push_back(Label.Box);
+      Texts += Label.Box;
+    }
+    ExpectThinnedLabels(Labels, GetParam().Range, Axis, Metrics());
+  }
+  // Nothing else is drawn.
+  int Strays = 0;
+  for (int Y = 0; Y < Image.height(); ++Y)
+    for (int X = 0; X < Image.width(); ++X)
+      if (Rgb(Image, X, Y) != kWhite && !Lines.contains(QPoint(X, Y)) &&
+          !Texts.contains(QPoint(X, Y)))
+        ++Strays;
+  EXPECT_EQ(Strays, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranges, AxisLabelPixelsTest,
+                         ::testing::Values(TLabelPixelsCase{12, 0}, TLabelPixelsCase{25, 0},
+                                           TLabelPixelsCase{100, 0}, TLabelPixelsCase{25, 16}));
 
 }  // namespace
 }  // namespace demo::testing

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -10,6 +11,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <algorithm>
 
 #include "paintbox.h"
 
@@ -84,6 +86,12 @@ QImage WindowTest::PlotOnScreen() const {
       ->grabWindow(Window->winId(), Origin.x(), Origin.y(), Window->pbfunction->width(),
                    Window->pbfunction->height())
       .toImage();
+}
+
+QRect FunctionEditRect(const Tfmain& Window, int Growth) {
+  const QRect Caption = Window.Label3->geometry();
+  return QRect(QPoint(std::max(32, Caption.left() + Caption.width() + 2), 6),
+               QPoint(376 + Growth, 26));
 }
 
 QRgb Rgb(const QImage& Image, int X, int Y) { return Image.pixel(X, Y) & 0xFFFFFF; }

@@ -66,6 +66,10 @@ class WindowTest : public ::testing::Test {
   std::unique_ptr<Tfmain> Window;
 };
 
+// Where the function's edit box belongs in Window grown by Growth across: designed at
+// (32, 6, 345, 21), its left edge 2 pixels after the caption "f(x)=" where that ends later.
+QRect FunctionEditRect(const Tfmain& Window, int Growth = 0);
+
 QRgb Rgb(const QImage& Image, int X, int Y);
 int CountPixels(const QImage& Image, const QRect& Area, QRgb Colour);
 // The pixels of Area that are not white: ink of a text or of a line.
