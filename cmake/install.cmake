@@ -1,7 +1,9 @@
 # Install rules: the library, its header as <norvex/norvex.h>, the calculator with its manual
-# page, a CMake package (find_package(Norvex) gives Norvex::norvex) and a pkg-config file
-# norvex.pc. The component "development" holds the library and all that builds against it, the
-# component "calculator" the program; each becomes a Debian package (cmake/package.cmake).
+# page, a CMake package (find_package(Norvex) gives Norvex::norvex), a pkg-config file norvex.pc
+# and the licence. Components: "runtime" is the shared library with its SONAME link (none in a
+# static build), "development" the static library or the .so link and all that builds against
+# it, "calculator" the program; each becomes a Debian package (cmake/package.cmake). "manual"
+# and "licence" hold the plain manual page and LICENSE, which the packages carry in Debian's form.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -13,7 +15,27 @@ endif()
 
 set(NORVEX_CMAKE_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Norvex)
 
-install(TARGETS norvex EXPORT NorvexTargets COMPONENT development)
+install(TARGETS norvex EXPORT NorvexTargets
+        LIBRARY COMPONENT runtime NAMELINK_COMPONENT development
+        ARCHIVE COMPONENT development)
+# cmake --install --strip, and so cpack, strips programs and shared libraries but not a static
+# library: here it loses its debug information and compiler version notes, as Debian's own
+# packages do, and keeps the symbols that the linker needs.
+get_target_property(NORVEX_LIBRARY_TYPE norvex TYPE)
+if(NORVEX_LIBRARY_TYPE STREQUAL "STATIC_LIBRARY" AND CMAKE_STRIP)
+  if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+    set(NORVEX_INSTALLED_ARCHIVE "\$ENV{DESTDIR}${CMAKE_INSTALL_LIBDIR}/$<TARGET_FILE_NAME:norvex>")
+  else()
+    set(NORVEX_INSTALLED_ARCHIVE
+        "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/$<TARGET_FILE_NAME:norvex>")
+  endif()
+  install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+                  execute_process(COMMAND [[${CMAKE_STRIP}]] --strip-debug --remove-section=.comment
+                                          \"${NORVEX_INSTALLED_ARCHIVE}\"
+                                  COMMAND_ERROR_IS_FATAL ANY)
+                endif()"
+          COMPONENT development)
+endif()
 install(FILES ${PROJECT_SOURCE_DIR}/engine/norvex.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/norvex
         COMPONENT development)
 
@@ -41,7 +63,9 @@ if(TARGET norvex-cli)
   set_target_properties(norvex-cli PROPERTIES INSTALL_RPATH "$ORIGIN/${NORVEX_BIN_TO_LIB}")
   install(TARGETS norvex-cli COMPONENT calculator)
   install(FILES ${PROJECT_SOURCE_DIR}/cli/norvex.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
-          COMPONENT calculator)
+          COMPONENT manual)
 endif()
+
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT licence)
 
 include(${CMAKE_CURRENT_LIST_DIR}/package.cmake)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "norvex.h"
+#include "support/prefixed.h"
 
 namespace norvex {
 namespace {
@@ -23,7 +24,12 @@ extended One(TNorvexSides, std::uint8_t&, std::string&, extended, extended, TNor
   return 1;
 }
 
-class EngineTest : public testing::Test {
+// Name with Number after it, "c42".
+std::string Numbered(const std::string& Name, int Number) {
+  return testing::Prefixed(Name, std::to_string(Number));
+}
+
+class EngineTest : public ::testing::Test {
  protected:
   ~EngineTest() override { Engine.FreeLastTree(); }
 
@@ -163,14 +169,14 @@ TEST_F(EngineTest, ManyRegistrationsKeepEveryFirstIndex) {
   Engine.AddConstant("early", 1);
   const std::int32_t Early = LastConstant();
   for (int I = 0; I < 5000; ++I) {
-    Engine.AddConstant("c" + std::to_string(I), I);
-    Engine.AddOperator("o" + std::to_string(I), Zero, kRightSide, 4);
+    Engine.AddConstant(Numbered("c", I), I);
+    Engine.AddOperator(Numbered("o", I), Zero, kRightSide, 4);
   }
   Engine.AddConstant("EARLY", 2);
   EXPECT_EQ(Engine.IndexOfConstant("early"), Early);
   for (int I = 0; I < 5000; I += 499) {
-    EXPECT_EQ(Engine.IndexOfConstant("C" + std::to_string(I)), Early + 1 + I);
-    EXPECT_EQ(Engine.IndexOfOperator("O" + std::to_string(I)), 24 + I);
+    EXPECT_EQ(Engine.IndexOfConstant(Numbered("C", I)), Early + 1 + I);
+    EXPECT_EQ(Engine.IndexOfOperator(Numbered("O", I)), 24 + I);
   }
 }
 
@@ -178,8 +184,8 @@ TEST_F(EngineTest, RecordsKeepTheirAddressWhileTheRegistriesGrow) {
   const TNorvexConstant* Pi = &Engine.Constant(0);
   const TNorvexOperator* Sine = &Engine.Operator(Engine.IndexOfOperator("sin"));
   for (int I = 0; I < 10000; ++I) {
-    Engine.AddConstant("k" + std::to_string(I), I);
-    Engine.AddOperator("f" + std::to_string(I), Zero, kRightSide, 4);
+    Engine.AddConstant(Numbered("k", I), I);
+    Engine.AddOperator(Numbered("f", I), Zero, kRightSide, 4);
   }
   EXPECT_EQ(&Engine.Constant(Engine.IndexOfConstant("pi")), Pi);
   EXPECT_EQ(&Engine.Operator(Engine.IndexOfOperator("sin")), Sine);
@@ -195,7 +201,7 @@ TEST_F(EngineTest, AParsedTreeKeepsItsConstantWhileTheRegistryGrows) {
   ASSERT_EQ(Tree->Kind, 1);
   const TNorvexConstant* X = Tree->Left->Constant;
   ASSERT_EQ(X, &Engine.Constant(Engine.IndexOfConstant("x")));
-  for (int I = 0; I < 10000; ++I) Engine.AddConstant("k" + std::to_string(I), I);
+  for (int I = 0; I < 10000; ++I) Engine.AddConstant(Numbered("k", I), I);
   EXPECT_EQ(&Engine.Constant(Engine.IndexOfConstant("x")), X);
   Engine.SetConstant("X", 3);
   EXPECT_EQ(X->Value, 3);

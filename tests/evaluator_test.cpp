@@ -6,6 +6,7 @@
 #include <string>
 
 #include "norvex.h"
+#include "support/prefixed.h"
 #include "support/term_outcome.h"
 
 namespace norvex {
@@ -248,7 +249,7 @@ TEST_F(EvaluatorTest, LongChainsKeepTheOrderOfTheirNodes) {
     const int K = Links / 2 + 1;
     extended WithCallback = Links == K ? 300 + 10 * Links : Links;
     for (int I = Links - 1; I >= 1; --I) WithCallback = (I == K ? 300 + 10 * I : I) - WithCallback;
-    const std::string Present = "(" + std::to_string(K) + " present 0)";
+    const std::string Present = testing::Prefixed("(", std::to_string(K)) + " present 0)";
     const std::string Called = Chain(Links, K, Present);
     EXPECT_EQ(Calculate(Engine, Called).Value, WithCallback) << Called;
 

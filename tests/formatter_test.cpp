@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "norvex.h"
+#include "support/prefixed.h"
 
 namespace norvex {
 namespace {
@@ -16,7 +17,7 @@ extended NoComputation(TNorvexSides, std::uint8_t&, std::string&, extended, exte
 }
 
 // Builds trees from the records of a real engine's registry and frees them when the test ends.
-class TermToTextHandBuilt : public testing::Test {
+class TermToTextHandBuilt : public ::testing::Test {
  protected:
   TermToTextHandBuilt() {
     FEngine.AddOperator("Loose", NoComputation, kBothSides, -5);
@@ -172,7 +173,7 @@ TEST_F(TermToTextDeepChain, RightLeaningPlusChain) {
 TEST_F(TermToTextDeepChain, LeftLeaningPlusChain) {
   TNorvexNode* Tree = Number(1);
   for (int I = 0; I < kDepth; ++I) Tree = Node("+", Tree, Number(1));
-  EXPECT_EQ(Render(Tree), "1" + Repeated(" + 1", kDepth));
+  EXPECT_EQ(Render(Tree), testing::Prefixed("1", Repeated(" + 1", kDepth)));
 }
 
 TEST_F(TermToTextDeepChain, NestedFunctionsAndPostfixOperators) {
@@ -181,11 +182,11 @@ TEST_F(TermToTextDeepChain, NestedFunctionsAndPostfixOperators) {
   EXPECT_EQ(Render(Functions), Repeated("sin (", kDepth - 1) + "sin 1" + Repeated(")", kDepth - 1));
   TNorvexNode* Postfix = Number(3);
   for (int I = 0; I < kDepth; ++I) Postfix = Node("!", Postfix, Empty());
-  EXPECT_EQ(Render(Postfix), "3" + Repeated(" !", kDepth));
+  EXPECT_EQ(Render(Postfix), testing::Prefixed("3", Repeated(" !", kDepth)));
 }
 
 // Terms rendered as the parser understood them.
-class TermToTextParsed : public testing::Test {
+class TermToTextParsed : public ::testing::Test {
  protected:
   TermToTextParsed() {
     FEngine.AddExtendedFunctions();

@@ -190,7 +190,8 @@ std::string BracedList(const std::string& Declaration, std::vector<std::string> 
   std::string Text = Declaration + " = {";
   for (std::size_t I = 0; I < Items.size(); ++I) {
     if (I % Count == 0) {
-      Text += "\n" + std::string(kIndent, ' ');
+      Text += '\n';
+      Text += std::string(kIndent, ' ');
     } else {
       Text += std::string(Columns.Widths[I % Count - 1] - Items[I - 1].size() + 1, ' ');
     }
@@ -306,9 +307,11 @@ std::string ArcTanPoint(long Index) {
   const TReal Point = Numerator * PowerOfTwo(Octave - 6);
   const TReal ArcTan = Apply(mpfr_atan, Point);
   const TReal Head(ArcTan, kExtended.Bits);
-  return "{" + DecimalLiteral(mpfr_get_d(Point.get(), MPFR_RNDN)) + ", " +
-         HexLiteral(Head, kExtended, TDigits::Lower) + ", " +
-         HexLiteral(ArcTan - Head, kDouble, TDigits::Lower) + "}";
+  std::string Row = "{";
+  Row += DecimalLiteral(mpfr_get_d(Point.get(), MPFR_RNDN));
+  Row += ", " + HexLiteral(Head, kExtended, TDigits::Lower);
+  Row += ", " + HexLiteral(ArcTan - Head, kDouble, TDigits::Lower);
+  return Row + "}";
 }
 
 // c = 2^e (1 + (2j + 1)/64) with arctan c as a head and a tail.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "norvex.h"
+#include "support/prefixed.h"
 
 namespace norvex::testing {
 
@@ -25,17 +26,17 @@ inline std::string Times(int Count, const std::string& Piece) {
 
 inline const std::vector<TLongName>& LongNames() {
   static const std::vector<TLongName> kNames = {
-      {"Z" + Times(999, "w"), true},                   // 1000 letters
-      {Times(600, "w"), false, kBothSides, 2},         // a suffix of the one before
-      {"z" + Times(299, "W"), false, kRightSide, 4},   // a prefix of the first, other case
-      {Times(400, "w") + "\x01", true},                // ends in a control character
-      {Times(200, "\xC3\xA4"), false, kRightSide, 4},  // bytes of 128 and above
-      {Times(150, "\xC3\x84"), true},                  // its capital, which does not fold
-      {"-" + Times(2000, "W"), false, kLeftSide, 5},   // begins with a sign
-      {"mod" + Times(500, "d"), true},                 // begins with a standard name
-      {Times(1000, "-"), false, kBothSides, 0},        // a run of one sign
-      {"Z" + Times(999, "W"), false, kBothSides, 3},   // the first again, now an operator
-      {"z" + Times(999, "w"), true},                   // registered before: never found
+      {Prefixed("Z", Times(999, "w")), true},                  // 1000 letters
+      {Times(600, "w"), false, kBothSides, 2},                 // a suffix of the one before
+      {Prefixed("z", Times(299, "W")), false, kRightSide, 4},  // a prefix of the first, other case
+      {Times(400, "w") + "\x01", true},                        // ends in a control character
+      {Times(200, "\xC3\xA4"), false, kRightSide, 4},          // bytes of 128 and above
+      {Times(150, "\xC3\x84"), true},                          // its capital, which does not fold
+      {Prefixed("-", Times(2000, "W")), false, kLeftSide, 5},  // begins with a sign
+      {Prefixed("mod", Times(500, "d")), true},                // begins with a standard name
+      {Times(1000, "-"), false, kBothSides, 0},                // a run of one sign
+      {Prefixed("Z", Times(999, "W")), false, kBothSides, 3},  // the first again, now an operator
+      {Prefixed("z", Times(999, "w")), true},                  // registered before: never found
   };
   return kNames;
 }
