@@ -16,6 +16,14 @@ namespace {
 
 const std::string kAnswerName = "ans";
 
+// A hint is one line to take in at a glance: a longer term gets the advice alone.
+constexpr std::size_t kLongestRewrittenTerm = 200;
+const std::string kSignAdvice = "put a signed operand after an operator in brackets, as in 2*(-3)";
+
+std::string HintLine(const std::string& Where, const std::string& Hint) {
+  return Hint.empty() ? "" : Where + "hint: " + Hint + "\n";
+}
+
 // Characters that end a name in a term (digits, blank, separators, brackets) or that a term
 // cannot carry well (control characters).
 bool CanStandInName(char C) {
@@ -74,52 +82,86 @@ void TCalculator::CheckConstantName(const std::string& Name) const {
     throw EUsageError("\"" + VisibleText(Name) + "\" is already the name of a constant");
 }
 
-void TCalculator::DefineConstant(const std::string& Name, const std::string& ValueTerm) {
+void TCalculator::DefineConstant(const std::string& Name, const std::string& ValueTerm,
+                                 TOutput& Err) {
   CheckConstantName(Name);
+  std::vector<TSignGap> Gaps;
   try {
-    FEngine.AddConstant(Name, Compute(ValueTerm).Value);
+    FEngine.AddConstant(Name, Compute(ValueTerm, Gaps).Value);
   } catch (const ENorvexException& Error) {
-    throw EUsageError("cannot compute the value of the constant \"" + VisibleText(Name) + "\"",
-                      ErrorReport("", ValueTerm, Error));
+    throw EUsageError(
+        "cannot compute the value of the constant \"" + VisibleText(Name) + "\"",
+        ErrorReport("", ValueTerm, Error) + HintLine("", HintFor(ValueTerm, Gaps, &Error)));
   }
+  Err.Write(HintLine("", HintFor(ValueTerm, Gaps, nullptr)));
 }
 
 bool TCalculator::EvaluateTerm(const std::string& Term, const std::string& Where, TOutput& Out,
                                TOutput& Err) {
-  std::string Line, Report;
+  std::string Line, Report, Hint;
+  std::vector<TSignGap> Gaps;
   try {
-    const TOutcome Outcome = Compute(Term);
+    const TOutcome Outcome = Compute(Term, Gaps);
     FEngine.SetConstant(kAnswerName, Outcome.Value);
     Line = VisibleText(Outcome.Normalised) + " = " + FormatNumber(Outcome.Value) + '\n';
   } catch (const ENorvexException& Error) {
     Report = ErrorReport(Where, Term, Error);
+    Hint = HintFor(Term, Gaps, &Error);
   } catch (const std::bad_alloc&) {
     Report = FailureReport(Where, Term, "not enough memory for this term");
   } catch (const std::exception& Error) {
     Report = FailureReport(Where, Term, "cannot evaluate this term: " + VisibleText(Error.what()));
   }
   // Outside the handlers above: a failed write is no error of the term.
-  if (Report.empty()) {
+  const bool Evaluated = Report.empty();
+  if (Evaluated) {
     Out.Write(Line);
-    return true;
+    Hint = HintFor(Term, Gaps, nullptr);
   }
-  Out.Flush();  // keeps results and errors in order where both reach one terminal or file
-  Err.Write(Report);
-  return false;
+  const std::string Diagnosis = Report + HintLine(Where, Hint);
+  if (!Diagnosis.empty()) {
+    Out.Flush();  // keeps results and errors in order where both reach one terminal or file
+    Err.Write(Diagnosis);
+  }
+  return Evaluated;
 }
 
-TCalculator::TOutcome TCalculator::Compute(const std::string& Term) {
+TCalculator::TOutcome TCalculator::Compute(const std::string& Term, std::vector<TSignGap>& Gaps) {
+  const TNorvexTree Tree = FEngine.ParseOwned(Term);
+  Gaps = SignGaps(Term, Tree.get());
+  TOutcome Outcome;
+  Outcome.Value = FEngine.Evaluate(Tree.get());
+  Outcome.Normalised = FEngine.TermToText(Tree.get());
+  return Outcome;
+}
+
+std::string TCalculator::HintFor(const std::string& Term, const std::vector<TSignGap>& Gaps,
+                                 const ENorvexException* Error) {
+  if (Error == nullptr) return Gaps.empty() ? "" : SignHint(Term, Gaps);
+  if (ComesFromAGap(*Error, Gaps)) return SignHint(Term, Gaps);
+  return SeparatorHint(Term, *Error);
+}
+
+// The user's own term with the brackets it needs, where that term then reads as written.
+std::string TCalculator::SignHint(const std::string& Term, const std::vector<TSignGap>& Gaps) {
+  if (Term.size() > kLongestRewrittenTerm) return kSignAdvice;
   try {
-    TNorvexNode* Tree = FEngine.Parse(Term);
-    TOutcome Outcome;
-    Outcome.Value = FEngine.Evaluate(Tree);
-    Outcome.Normalised = FEngine.TermToText(Tree);
-    FEngine.FreeLastTree();
-    return Outcome;
-  } catch (...) {
-    FEngine.FreeLastTree();  // the tree of a failed evaluation; after a failed parse there is none
-    throw;
+    const std::string Meant = BracketSignedOperands(FEngine, Term, Gaps);
+    return ReadsAsWritten(Meant) ? "write " + VisibleText(Meant) : "";
+  } catch (const ENorvexException&) {
+    return "";  // the brackets found no place that parses
   }
+}
+
+bool TCalculator::ReadsAsWritten(const std::string& Term) {
+  const TNorvexTree Tree = FEngine.ParseOwned(Term);
+  if (!SignGaps(Term, Tree.get()).empty()) return false;
+  try {
+    FEngine.Evaluate(Tree.get());
+  } catch (const ENorvexException& Error) {
+    return Error.ErrorCode != kErrorMissingArgument;  // other faults are the term's own
+  }
+  return true;
 }
 
 void TCalculator::PrintRegistry(std::ostream& Out) const {

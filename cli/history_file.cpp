@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 namespace norvex::cli {
@@ -47,11 +48,14 @@ void LoadHistory(const std::string& Path) {
 
 void SaveHistory(const std::string& Path) {
   if (Path.empty()) return;
-  // Created private before libedit writes it, since terms may be nobody else's business.
-  const int Fd = open(Path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  // Written beside the file and renamed over it. mkostemp makes it private before libedit
+  // writes it, since terms may be nobody else's business.
+  std::string Written = Path + ".XXXXXX";
+  const int Fd = mkostemp(Written.data(), O_CLOEXEC);
   if (Fd < 0) return;
   close(Fd);
-  write_history(Path.c_str());
+  if (write_history(Written.c_str()) != 0 || std::rename(Written.c_str(), Path.c_str()) != 0)
+    unlink(Written.c_str());
 }
 
 }  // namespace norvex::cli

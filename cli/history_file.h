@@ -14,6 +14,8 @@ std::string HistoryPath();
 
 // Both do nothing for an empty path, and keep quiet when the file can't be read or written.
 void LoadHistory(const std::string& Path);
+// Replaces the file with the whole history in one step, so that the program ending at any
+// moment, by a signal too, leaves either the file before or the file after.
 void SaveHistory(const std::string& Path);
 
 }  // namespace norvex::cli

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "calculator.h"
+#include "decimal_separator.h"
 #include "line_reader.h"
 #include "options.h"
 #include "output.h"
@@ -54,6 +55,21 @@ std::string TooLongReport(const std::string& Where, std::size_t MaxLength) {
          " bytes (--max-line-length)\n";
 }
 
+// A person at a terminal reads and writes numbers as the locale does; a program that feeds the
+// calculator or reads its results gets the same numbers in every locale.
+char DecimalSeparatorFor(const TOptions& Options) {
+  if (Options.DecimalSeparator != 0) return Options.DecimalSeparator;
+  const bool PersonAtTerminal = isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
+  return PersonAtTerminal ? norvex::cli::LocaleDecimalSeparator() : '.';
+}
+
+// Results appear as they come where someone may be waiting for them: at a terminal, or when
+// terms are typed at one while the results go into a pipe. Other output goes in large writes.
+TOutput::TBuffering OutputBuffering() {
+  const bool AtTerminal = isatty(STDIN_FILENO) == 1 || isatty(STDOUT_FILENO) == 1;
+  return AtTerminal ? TOutput::kLines : TOutput::kWhole;
+}
+
 bool EvaluateAll(TCalculator& Calculator, const std::vector<std::string>& Terms,
                  TStandardStreams& Streams) {
   bool AllEvaluated = true;
@@ -94,10 +110,10 @@ int Run(const TOptions& Options, TStandardStreams& Streams) {
     return kAllEvaluated;
   }
   // Before the constants, whose values are terms read with this separator too.
-  if (Options.DecimalSeparator != 0) norvex::SetDecimalSeparator(Options.DecimalSeparator);
+  norvex::SetDecimalSeparator(DecimalSeparatorFor(Options));
   TCalculator Calculator;
   for (const norvex::cli::TDefinition& Definition : Options.Definitions)
-    Calculator.DefineConstant(Definition.Name, Definition.ValueTerm);
+    Calculator.DefineConstant(Definition.Name, Definition.ValueTerm, Streams.Err);
   if (Options.List) {
     std::ostringstream Listing;
     Calculator.PrintRegistry(Listing);
@@ -137,9 +153,8 @@ int main(int Argc, char** Argv) {
   const bool InputClosed = ReserveIfClosed(STDIN_FILENO);
   const bool OutputClosed = ReserveIfClosed(STDOUT_FILENO);
   ReserveIfClosed(STDERR_FILENO);
-  TStandardStreams Streams{
-      TOutput(STDOUT_FILENO, isatty(STDOUT_FILENO) ? TOutput::kLines : TOutput::kWhole),
-      TOutput(STDERR_FILENO, TOutput::kNone, true), InputClosed};
+  TStandardStreams Streams{TOutput(STDOUT_FILENO, OutputBuffering()),
+                           TOutput(STDERR_FILENO, TOutput::kNone, true), InputClosed};
   if (OutputClosed) Streams.Out.MarkClosed();
   try {
     const int Status = RunReporting(Argc, Argv, Streams);

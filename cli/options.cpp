@@ -136,14 +136,17 @@ void PrintUsage(std::ostream& Out) {
   Out << R"(usage: norvex [OPTION]... [TERM]...
 Evaluates each TERM and prints it in normalised form with its value, one line per term.
 Without a TERM it reads one term per line from standard input; on a terminal it shows a prompt,
-keeps a history that the Up key recalls and completes names with Tab. Empty lines are skipped.
+keeps a history that the Up key recalls and completes names with Tab; Ctrl-C cancels the line
+typed, Ctrl-C twice on an empty line or Ctrl-D ends. Empty lines are skipped.
 The constant ans holds the value of the last term that was evaluated.
 
   -D NAME=VALUE            add the constant NAME; VALUE is a term, evaluated with the
                            functions and the constants defined before it
   -x VALUE                 the same as -D x=VALUE
-  --decimal-separator SEP  read and write numbers with SEP, "." (the default) or ","
-  --max-line-length BYTES  the longest line read from standard input, 64M by default; K, M
+  --decimal-separator SEP  read and write numbers with SEP, "." or ","; without it, the
+                           decimal point of the locale (LC_NUMERIC) when standard input and
+                           standard output are both a terminal, "." otherwise
+  --max-line-length BYTES  the longest line read from standard input, 3M by default; K, M
                            and G count KiB, MiB and GiB; a longer line is an error of that line
   --no-history             keep no history of the terms typed on a terminal; without it the
                            history is kept in $XDG_STATE_HOME/norvex/history
@@ -158,7 +161,9 @@ An argument that starts with "-" and a letter must be an option; write -- before
 as -pi. Other arguments that start with "-", such as -5+3, are TERMs.
 An error is reported on standard error with the term and a marker under its faulty part; an
 error in a line of standard input that is no terminal names the line. Characters that would
-act on a terminal are shown escaped, such as \x1b.
+act on a terminal are shown escaped, such as \x1b. A hint follows on standard error where a
+sign after an operator is read otherwise than written, as in 2*-3 or 2^-1 (2 ^ 0 - 1), and
+where a number has the other decimal separator.
 
 Exit status:
   0  every term was evaluated

@@ -23,11 +23,13 @@ struct TDefinition {  // -D NAME=VALUE, or -x VALUE for the name x
   std::string ValueTerm;
 };
 
-inline constexpr std::size_t kDefaultMaxLineLength = std::size_t{64} << 20;  // 64 MiB
+// A parsed term holds up to about 280 bytes per byte of its text (a run of signs such as ---1 is
+// the dearest shape), so a line of 3 MiB keeps one term under 1 GB.
+inline constexpr std::size_t kDefaultMaxLineLength = std::size_t{3} << 20;
 
 struct TOptions {
   std::vector<TDefinition> Definitions;               // in command-line order
-  char DecimalSeparator = 0;                          // 0: keep the engine's default
+  char DecimalSeparator = 0;                          // 0: none asked for
   std::size_t MaxLineLength = kDefaultMaxLineLength;  // bytes of a line read from the input
   bool History = true;                                // kept between runs, on a terminal
   bool List = false;

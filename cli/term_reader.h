@@ -17,8 +17,9 @@ struct TReaderSettings {
 };
 
 // On a terminal, reads with a prompt and line editing, a history that the Up key recalls and Tab
-// completion of names; from a pipe or a file, reads plain lines. A line ending in CR LF loses
-// both.
+// completion of names; Ctrl-C cancels the line being typed, and a second Ctrl-C in a row on an
+// empty line ends the input as Ctrl-D does. From a pipe or a file, reads plain lines. A line
+// ending in CR LF loses both.
 class TTermReader {
  public:
   explicit TTermReader(TReaderSettings Settings);
@@ -34,11 +35,14 @@ class TTermReader {
 
  private:
   bool ReadFromTerminal(TInputLine& Line);
+  bool TakeCtrlC(TInputLine& Line);
 
   TReaderSettings FSettings;
   bool FInteractive;
-  std::string FHistoryPath;              // empty for none
-  std::unique_ptr<TLineReader> FStream;  // when not interactive
+  bool FCtrlCOnEmptyLine = false;           // what ended the line read last
+  void (*FInterruptAction)(int) = nullptr;  // SIGINT's before the terminal was read
+  std::string FHistoryPath;                 // empty for none
+  std::unique_ptr<TLineReader> FStream;     // when not interactive
 };
 
 }  // namespace norvex::cli

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 #include <norvex/norvex.h>
 
+#include <clocale>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -175,6 +178,53 @@ TEST(NorvexCli, GoesOnAfterAFaultyTermAndEndsWithStatusOne) {
   EXPECT_EQ(Result.ExitStatus, 1);
 }
 
+TEST(NorvexCli, HintsWhereASignAfterAnOperatorIsReadOtherwiseThanWritten) {
+  std::string Long;  // beyond the length of a term that a hint writes out
+  for (int I = 0; I < 150; ++I) Long += "1+";
+  const std::pair<Arguments, std::string> Cases[] = {
+      {{"2 * -3"}, "write 2 * (-3)"},  // errors
+      {{"abs -3"}, "write abs (-3)"},
+      {{"2-+3"}, "write 2-(+3)"},
+      {{"2^-1"}, "write 2^(-1)"},  // values: 2 ^ 0 - 1
+      {{"2 max -3"}, "write 2 max (-3)"},
+      // The bracket closes where the operator before the sign would have ended its operand.
+      {{"2^-1*4"}, "write 2^(-1)*4"},
+      {{"2*-3^2"}, "write 2*(-3^2)"},
+      {{"(2*-3)+1"}, "write (2*(-3))+1"},
+      {{"2*-3*-4"}, "write 2*(-3*(-4))"},
+      {{"-D", "h=2^-1", "h"}, "write 2^(-1)"},  // the value of a constant
+      {{Long + "2^-1"}, "put a signed operand after an operator in brackets, as in 2*(-3)"},
+      // Signs the engine reads as written, errors of another kind, and terms that brackets
+      // would not mend.
+      {{"2 - -3"}, ""},
+      {{"2+-3"}, ""},
+      {{"-3"}, ""},
+      {{"abs(-3)"}, ""},
+      {{"2^(-1)"}, ""},
+      {{"3!-1"}, ""},
+      {{"2*foo"}, ""},
+      {{"2*-"}, ""},
+      {{"*-3"}, ""},
+  };
+  for (const auto& [Args, Hint] : Cases) {
+    SCOPED_TRACE(::testing::PrintToString(Args));
+    const std::string Err = Norvex(Args).Err;
+    if (Hint.empty()) {
+      EXPECT_EQ(Err.find("hint:"), std::string::npos) << Err;
+    } else {
+      EXPECT_EQ(Occurrences(Err, "hint:"), 1u) << Err;
+      EXPECT_EQ(LinesOf(Err).back(), "hint: " + Hint);
+    }
+  }
+  // After the report, which stays as it was; a hint after a value is no error.
+  EXPECT_EQ(Norvex({"2 * -3"}).Err,
+            "(ERROR) left or right is argument missing\n2 * -3\n  ^\nhint: write 2 * (-3)\n");
+  const TProgramResult Piped = Norvex({}, "1\n2^-1\n");
+  EXPECT_EQ(Piped.Out, "1 = 1\n2 ^ 0 - 1 = 0\n");
+  EXPECT_EQ(Piped.Err, "line 2: hint: write 2^(-1)\n");
+  EXPECT_EQ(Piped.ExitStatus, 0);
+}
+
 TEST(NorvexCli, ReadsOneTermPerLineFromAPipeSkippingBlankLines) {
   const TProgramResult Result = Norvex({}, "1+2\n\n   \n2*3\r\n7");  // CR LF, no final break
   EXPECT_EQ(Result.Out, "1 + 2 = 3\n2 * 3 = 6\n7 = 7\n");
@@ -260,9 +310,51 @@ TEST(NorvexCli, SwitchesTheDecimalSeparatorForReadingAndWriting) {
     EXPECT_EQ(Result.Out, Case.Expected);
     EXPECT_EQ(Result.ExitStatus, 0);
   }
+  // A number with the other separator fails as before, and a hint says how to write it.
   const TProgramResult FullStop = Norvex({"--decimal-separator", ",", "1.5"});
-  EXPECT_EQ(FullStop.Err, "(ERROR) invalid argument\n1.5\n^~~\n");
+  EXPECT_EQ(FullStop.Err,
+            "(ERROR) invalid argument\n1.5\n^~~\n"
+            "hint: the decimal separator is \",\" here; write 1,5 or use --decimal-separator .\n");
   EXPECT_EQ(FullStop.ExitStatus, 1);
+  const TProgramResult Comma = Norvex({"2*1,5"});
+  EXPECT_EQ(Comma.Err,
+            "(ERROR) invalid argument\n2*1,5\n  ^~~\n"
+            "hint: the decimal separator is \".\" here; write 1.5 or use --decimal-separator ,\n");
+  for (const char* Other : {"1,5,3", ",", "1,x"})  // no number with the other separator alone
+    EXPECT_EQ(Norvex({Other}).Err.find("hint:"), std::string::npos) << Other;
+}
+
+// A locale whose decimal point is a comma, or "" where none is installed.
+std::string CommaLocale() {
+  const std::string Saved = std::setlocale(LC_ALL, nullptr);
+  std::string Found;
+  for (const char* Name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"}) {
+    if (std::setlocale(LC_ALL, Name) && *std::localeconv()->decimal_point == ',') {
+      Found = Name;
+      break;
+    }
+  }
+  std::setlocale(LC_ALL, Saved.c_str());
+  return Found;
+}
+
+TEST(NorvexCli, TakesTheLocalesDecimalSeparatorWhereAPersonIsAtTheTerminal) {
+  const std::string Locale = CommaLocale();
+  if (Locale.empty()) GTEST_SKIP() << "no locale with a decimal comma is installed";
+  const std::pair<std::string, std::string> Cases[] = {
+      {"\"$0\" '1,5*2'", "1,5 * 2 = 3"},  // terms and results on the terminal
+      {"\"$0\" --decimal-separator . '1.5*2'", "1.5 * 2 = 3"},
+      {"\"$0\" '1.5*2' | cat", "1.5 * 2 = 3"},   // results read by a program
+      {"echo '1.5*2' | \"$0\"", "1.5 * 2 = 3"},  // terms written by a program
+      {"\"$0\" --decimal-separator , '1,5*2' | cat", "1,5 * 2 = 3"},
+  };
+  for (const auto& [Command, Shown] : Cases) {
+    SCOPED_TRACE(Command);
+    const auto Result =
+        RunOnTerminal("/bin/sh", {}, "> ", {"-c", Command, NORVEX_CLI_PATH}, {"LC_ALL=" + Locale});
+    EXPECT_NE(Result.Screen.find(Shown + "\r\n"), std::string::npos) << Result.Screen;
+    EXPECT_EQ(Result.ExitStatus, 0) << Result.Screen;
+  }
 }
 
 TEST(NorvexCli, RejectsAWrongCommandLineWithStatusTwoBeforeReadingAnyTerm) {
@@ -424,11 +516,38 @@ TEST(NorvexCli, ALineBeyondTheLimitIsAnErrorOfThatLineAndReadingGoesOn) {
   EXPECT_EQ(Norvex({"--max-line-length=1K"}, std::string(1024, '1')).ExitStatus, 0);
 }
 
+// A parsed term holds up to about 290 bytes per byte of its text; this keeps one under 1 GB.
+constexpr std::size_t kDefaultLineLimit = std::size_t{3} << 20;
+
+TEST(NorvexCli, ALineBeyondThreeMebibytesIsRefusedUnlessTheLimitIsRaised) {
+  struct TLimitCase {
+    Arguments Args;
+    std::size_t Length;
+    bool Refused;
+  };
+  const TLimitCase Cases[] = {
+      {{}, kDefaultLineLimit, false},
+      {{}, kDefaultLineLimit + 1, true},
+      {{"--max-line-length", "4M"}, kDefaultLineLimit + 1, false},
+  };
+  for (const TLimitCase& Case : Cases) {
+    SCOPED_TRACE(::testing::PrintToString(Case.Args) + " " + std::to_string(Case.Length));
+    // Blanks before a short term give the line its length without the cost of a long term.
+    const TProgramResult Result = Norvex(Case.Args, std::string(Case.Length - 1, ' ') + "7\n");
+    EXPECT_EQ(Result.Out, Case.Refused ? "" : "7 = 7\n");
+    EXPECT_EQ(Result.Err, Case.Refused ? "line 1: (ERROR) the line is longer than " +
+                                             std::to_string(kDefaultLineLimit) +
+                                             " bytes (--max-line-length)\n"
+                                       : "");
+    EXPECT_EQ(Result.ExitStatus, Case.Refused ? 1 : 0);
+  }
+}
+
 TEST(NorvexCli, AnEndlessLineIsReportedInBoundedMemory) {
   const auto Result = norvex::testing::RunForAWhile(NORVEX_CLI_PATH, {}, "/dev/zero", 5);
   EXPECT_TRUE(Result.Ran) << "ended early: " << Result.Err;
-  EXPECT_EQ(Result.Err,
-            "line 1: (ERROR) the line is longer than 67108864 bytes (--max-line-length)\n");
+  EXPECT_EQ(Result.Err, "line 1: (ERROR) the line is longer than " +
+                            std::to_string(kDefaultLineLimit) + " bytes (--max-line-length)\n");
   EXPECT_GT(Result.PeakKiB, 0u);
   EXPECT_LT(Result.PeakKiB, 256u * 1024);
 }
@@ -441,7 +560,8 @@ TEST(NorvexCli, ATermThatRunsOutOfMemoryIsAnErrorOfThatTerm) {
   std::string Huge;
   for (int I = 0; I < 5'000'000; ++I) Huge += "1+";
   const TProgramResult Result = RunProgram(
-      "/bin/sh", {"-c", "ulimit -v 400000 && exec \"$0\"", NORVEX_CLI_PATH}, Huge + "1\n2+2\n");
+      "/bin/sh", {"-c", "ulimit -v 400000 && exec \"$0\" --max-line-length 16M", NORVEX_CLI_PATH},
+      Huge + "1\n2+2\n");
   EXPECT_EQ(Result.Out, "2 + 2 = 4\n");
   EXPECT_TRUE(Result.Err.starts_with("line 1: (ERROR) not enough memory for this term\n1+1+1+"))
       << Result.Err.substr(0, 200);
@@ -636,6 +756,21 @@ TEST(NorvexCli, OnATerminalBoundsTheHistoryFile) {
   EXPECT_EQ(History.find("\n9\n"), std::string::npos) << "the oldest entries are gone";
 }
 
+TEST(NorvexCli, OnATerminalKeepsEveryTermEnteredWhenASignalEndsIt) {
+  for (const int Signal : {SIGHUP, SIGTERM, SIGKILL}) {
+    SCOPED_TRACE(strsignal(Signal));
+    const TemporaryFolder State;
+    const auto Result = RunOnTerminal(NORVEX_CLI_PATH, {"1+1\r", "2*3\r"}, "> ", {},
+                                      {"XDG_STATE_HOME=" + State.Path}, Signal);
+    EXPECT_EQ(Occurrences(Result.Screen, "2 * 3 = 6"), 1u) << Result.Screen;
+    EXPECT_EQ(Result.ExitStatus, -1) << "not ended by the signal";
+    const std::vector<std::string> Lines = LinesOf(FileText(State.Path + "/norvex/history"));
+    ASSERT_GE(Lines.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(Lines.end() - 2, Lines.end()),
+              (std::vector<std::string>{"1+1", "2*3"}));
+  }
+}
+
 TEST(NorvexCli, OnATerminalRunsWithoutHistoryWhereNoneCanBeKept) {
   const TemporaryFolder State;
   const std::string File = State.Path + "/a-file";
@@ -662,6 +797,23 @@ TEST(NorvexCli, OnATerminalTabCompletesNamesOfOperatorsAndConstants) {
     EXPECT_NE(Result.Screen.find(std::string(Candidate) + " "), std::string::npos) << Candidate;
   EXPECT_EQ(Result.Screen.find("arccos"), std::string::npos) << Result.Screen;
   EXPECT_EQ(Result.ExitStatus, 0) << Result.Screen;
+}
+
+TEST(NorvexCli, OnATerminalCtrlCCancelsTheLineAndTwiceOnAnEmptyLineEnds) {
+  // Ctrl-C on a half-typed term, then a term, then Ctrl-C twice at the empty prompt.
+  const auto Result = RunOnTerminal(NORVEX_CLI_PATH, {"1+2\x03", "3*3\r", "\x03", "\x03"}, "> ");
+  EXPECT_NE(Result.Screen.find("1+2^C\r\n> 3*3"), std::string::npos) << Result.Screen;
+  EXPECT_EQ(Result.Screen.find("1 + 2"), std::string::npos) << "the cancelled term was evaluated";
+  EXPECT_EQ(Occurrences(Result.Screen, "3 * 3 = 9"), 1u) << Result.Screen;
+  EXPECT_EQ(Occurrences(Result.Screen, "(press Ctrl-C again or Ctrl-D to end)"), 1u)
+      << Result.Screen;
+  EXPECT_EQ(Result.ExitStatus, 0) << Result.Screen;
+}
+
+TEST(NorvexCli, TypedTermsGetTheirResultsAtOnceThoughTheOutputIsAPipe) {
+  EXPECT_EQ(
+      norvex::testing::FirstLineBeforeTheInputEnds(NORVEX_CLI_PATH, {"--no-history"}, "1+2\r"),
+      "1 + 2 = 3\n");
 }
 
 TEST(NorvexCli, OnATerminalShowsATypedEscapeSequenceEscaped) {

@@ -232,7 +232,7 @@ TWhileResult RunForAWhile(const std::string& Program, const std::vector<std::str
 
 TTerminalResult RunOnTerminal(const std::string& Program, const std::vector<std::string>& Keys,
                               const std::string& Prompt, const std::vector<std::string>& Arguments,
-                              const std::vector<std::string>& Extra) {
+                              const std::vector<std::string>& Extra, int Signal) {
   std::vector<std::string> EnvironmentStorage;
   std::vector<char*> Environment = TerminalEnvironment(EnvironmentStorage, Extra);
   std::vector<char*> Argv = ArgumentVector(Program, Arguments);
@@ -247,6 +247,7 @@ TTerminalResult RunOnTerminal(const std::string& Program, const std::vector<std:
 
   TTerminalResult Result;
   std::size_t Typed = 0;
+  bool Signalled = Signal == 0;
   int ModePolls = 0;  // short waits in a row for the terminal to leave line mode
   while (true) {
     // Line editing shows its prompt before it takes the terminal out of line mode; a key that
@@ -256,6 +257,8 @@ TTerminalResult RunOnTerminal(const std::string& Program, const std::vector<std:
       if (write(Master, Keys[Typed].data(), Keys[Typed].size()) < 0) Fail("write to terminal");
       ++Typed;
     }
+    if (!Signalled && Typed == Keys.size() && PromptsShown(Result.Screen, Prompt) > Typed)
+      Signalled = kill(Child, Signal) == 0;
     pollfd Fd{Master, POLLIN, 0};
     const int Ready = poll(&Fd, 1, Waiting ? kModePollMs : kQuietLimitMs);
     if (Ready == 0 && Waiting && ++ModePolls * kModePollMs < kQuietLimitMs) continue;
@@ -271,6 +274,38 @@ TTerminalResult RunOnTerminal(const std::string& Program, const std::vector<std:
   close(Master);
   Result.ExitStatus = ExitStatusOf(Child);
   return Result;
+}
+
+std::string FirstLineBeforeTheInputEnds(const std::string& Program,
+                                        const std::vector<std::string>& Arguments,
+                                        const std::string& Typed) {
+  int Master = -1, Slave = -1;
+  if (openpty(&Master, &Slave, nullptr, nullptr, nullptr) != 0) Fail("openpty");
+  fcntl(Master, F_SETFD, FD_CLOEXEC);
+  fcntl(Slave, F_SETFD, FD_CLOEXEC);
+  TPipe Out;
+  posix_spawn_file_actions_t Actions;
+  posix_spawn_file_actions_init(&Actions);
+  posix_spawn_file_actions_adddup2(&Actions, Slave, STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&Actions, Out.Write, STDOUT_FILENO);
+  const pid_t Child = Spawn(Program, Arguments, Actions);
+  close(Slave);
+  close(Out.Write);
+  if (write(Master, Typed.data(), Typed.size()) < 0) Fail("write to terminal");
+  std::string Output;
+  pollfd Fd{Out.Read, POLLIN, 0};
+  while (Output.find('\n') == std::string::npos && poll(&Fd, 1, kQuietLimitMs) > 0 &&
+         Drain(Out.Read, Output)) {
+  }
+  const std::size_t Break = Output.find('\n');
+  const std::string Line = Break == std::string::npos ? Output : Output.substr(0, Break + 1);
+  if (write(Master, "\x04", 1) < 0) Fail("write to terminal");
+  while (Drain(Out.Read, Output)) {
+  }
+  close(Out.Read);
+  close(Master);
+  ExitStatusOf(Child);
+  return Line;
 }
 
 }  // namespace norvex::testing

@@ -41,11 +41,21 @@ struct TTerminalResult {
 // Runs the program on a pseudo terminal of type xterm, without locale settings and without HOME
 // and XDG_STATE_HOME, so that it keeps no history, unless Environment (entries NAME=VALUE) sets
 // them. Each entry of Keys is typed once the terminal shows Prompt one more time, so line editing
-// sees the keys as a person would type them. Gives up after a few seconds without output.
+// sees the keys as a person would type them; then, unless Signal is 0, the program is sent
+// Signal once the terminal shows Prompt after the last key. Gives up after a few seconds without
+// output.
 TTerminalResult RunOnTerminal(const std::string& Program, const std::vector<std::string>& Keys,
                               const std::string& Prompt,
                               const std::vector<std::string>& Arguments = {},
-                              const std::vector<std::string>& Environment = {});
+                              const std::vector<std::string>& Environment = {}, int Signal = 0);
+
+// Runs the program with standard input a pseudo terminal, left in line mode, and standard output
+// a pipe. Types Typed and waits for a whole line of output, at most until the program has been
+// quiet for a few seconds; then ends the input with Ctrl-D. Returns that line with its line
+// break, or what came before the Ctrl-D where no line did.
+std::string FirstLineBeforeTheInputEnds(const std::string& Program,
+                                        const std::vector<std::string>& Arguments,
+                                        const std::string& Typed);
 
 // How often Part occurs in Text, overlapping occurrences included.
 std::size_t Occurrences(const std::string& Text, const std::string& Part);
