@@ -74,8 +74,8 @@ struct TNorvexConstant {
 
 // Allocated with new and released only through FreeTree (or the TNorvexTree that owns it). Op and
 // Constant refer to records of the registries of the engine that evaluates the tree. A parsed
-// term costs about 150 bytes of memory for each of its bytes, so bound the length of untrusted
-// terms before parsing them.
+// term costs up to about 290 bytes of memory for each of its bytes (about 150 for a plain sum),
+// so bound the length of untrusted terms before parsing them.
 struct TNorvexNode {
   std::uint8_t Kind;  // 0 operand (leaf), 1 operator
   TNorvexNode* Left;
