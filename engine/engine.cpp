@@ -58,8 +58,8 @@ TNorvex::~TNorvex() {
 // An application's callback: no quick form, no opcode.
 void TNorvex::AddOperator(const std::string& Name, TNorvexFunc Func, TNorvexSides Args,
                           std::int8_t Priority) {
-  AddRecord(std::make_unique<TOperatorRecord>(
-      TOperatorRecord{{Name, Args, Func, Priority}, nullptr, 0}));
+  AddRecord(
+      std::make_unique<TOperatorRecord>(TOperatorRecord{{Name, Args, Func, Priority}, nullptr, 0}));
 }
 
 void TNorvex::AddOperator(const std::string& Name, TNorvexContextFunc Func, void* Context,

@@ -64,9 +64,7 @@ class EvaluatorAgreementTest : public ::testing::Test {
     testing::AddApplicationCallbacks(Engine);
     Engine.AddOperator("throwing", UnsettleAndThrow, kRightSide, 4);
   }
-  ~EvaluatorAgreementTest() override {
-    std::fesetenv(FE_DFL_ENV);
-  }
+  ~EvaluatorAgreementTest() override { std::fesetenv(FE_DFL_ENV); }
 
   // Evaluates Term Times times with x at X before each, by one evaluator, and expects the same
   // answer every time, with no fault flag left after a success.
