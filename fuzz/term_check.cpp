@@ -189,10 +189,11 @@ class TTreeGuard {
   TNorvexNode* FTree;
 };
 
-// The engine that the re-entering callbacks call back into, and how deep they are nested now.
-TNorvex* GReentered = nullptr;
-int GNesting = 0;
 constexpr int kDeepestNesting = 3;
+
+TTermCheck::TReentry& ReentryOf(void* Context) {
+  return *static_cast<TTermCheck::TReentry*>(Context);
+}
 
 // An inner tree some 300 levels deep with "again" at its bottom, so that each nesting evaluates
 // inside a deep node of the one around it.
@@ -202,11 +203,15 @@ const std::string& InnerTerm() {
 }
 
 // Counts one nesting, however the callback ends.
-struct TNesting {
-  TNesting() { ++GNesting; }
-  ~TNesting() { --GNesting; }
+class TNesting {
+ public:
+  explicit TNesting(int& Depth) : FDepth(++Depth) {}
+  ~TNesting() { --FDepth; }
   TNesting(const TNesting&) = delete;
   TNesting& operator=(const TNesting&) = delete;
+
+ private:
+  int& FDepth;
 };
 
 extended Sum(TNorvexSides, std::uint8_t&, std::string&, extended Left, extended Right,
@@ -216,17 +221,18 @@ extended Sum(TNorvexSides, std::uint8_t&, std::string&, extended Left, extended 
 
 // The right operand plus the value of the inner term. The inner Parse resets the error state, so
 // the callback puts the outer one back, as a successful evaluation must leave it.
-extended Again(TNorvexSides, std::uint8_t& ErrorCode, std::string& ErrorMsg, extended,
-               extended Right, TNorvexSides&) {
-  if (GNesting >= kDeepestNesting) return Right;
-  TNorvex& Engine = *GReentered;
+extended Again(void* Context, TNorvexSides, std::uint8_t& ErrorCode, std::string& ErrorMsg,
+               extended, extended Right, TNorvexSides&) {
+  TTermCheck::TReentry& Reentry = ReentryOf(Context);
+  if (Reentry.Nesting >= kDeepestNesting) return Right;
+  TNorvex& Engine = *Reentry.Engine;
   const TErrorState Outer = StateOf(Engine);
-  const TNesting Nesting;
+  const TNesting Nesting(Reentry.Nesting);
   TNorvexNode* Tree = Engine.Parse(InnerTerm());
   const TTreeGuard Guard(Engine, Tree);
   extended Inner = 0;
   bool Computed = true;
-  if (GNesting % 2)
+  if (Reentry.Nesting % 2)
     Computed = Engine.TryEvaluate(Tree, Inner);
   else
     Inner = Engine.Evaluate(Tree);
@@ -242,9 +248,9 @@ extended Again(TNorvexSides, std::uint8_t& ErrorCode, std::string& ErrorMsg, ext
 }
 
 // An inner failure, of Parse for a positive operand and of Evaluate otherwise, left to escape.
-extended Escape(TNorvexSides, std::uint8_t&, std::string&, extended, extended Right,
+extended Escape(void* Context, TNorvexSides, std::uint8_t&, std::string&, extended, extended Right,
                 TNorvexSides&) {
-  TNorvex& Engine = *GReentered;
+  TNorvex& Engine = *ReentryOf(Context).Engine;
   TNorvexNode* Tree = Engine.Parse(Right > 0 ? "2*(3" : "1/0");
   const TTreeGuard Guard(Engine, Tree);
   return Engine.Evaluate(Tree);
@@ -278,13 +284,8 @@ TTermCheck::TTermCheck(TVocabulary Vocabulary) {
   if (Vocabulary == TVocabulary::Usual) return;
   testing::AddLongNames(FEngine, Sum);
   testing::AddApplicationCallbacks(FEngine);
-  FEngine.AddOperator("again", Again, kRightSide, 4);
-  FEngine.AddOperator("escape", Escape, kRightSide, 4);
-  GReentered = &FEngine;
-}
-
-TTermCheck::~TTermCheck() {
-  if (GReentered == &FEngine) GReentered = nullptr;
+  FEngine.AddOperator("again", Again, &FReentry, kRightSide, 4);
+  FEngine.AddOperator("escape", Escape, &FReentry, kRightSide, 4);
 }
 
 std::string TTermCheck::FirstViolation(std::string_view Bytes) {

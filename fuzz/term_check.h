@@ -24,10 +24,15 @@ enum class TVocabulary {
 
 class TTermCheck {
  public:
-  // One engine for every term, as in an application. Only one check at a time may use
-  // LongNamesAndReentry: the callbacks find their engine in a global.
+  // What the re-entering callbacks reach through their context: the engine, and how deep they
+  // are nested in it now.
+  struct TReentry {
+    TNorvex* Engine;
+    int Nesting = 0;
+  };
+
+  // One engine for every term, as in an application.
   explicit TTermCheck(TVocabulary Vocabulary = TVocabulary::Usual);
-  ~TTermCheck();
   TTermCheck(const TTermCheck&) = delete;
   TTermCheck& operator=(const TTermCheck&) = delete;
 
@@ -54,6 +59,7 @@ class TTermCheck {
   void CheckStillWorks();
 
   TNorvex FEngine;
+  TReentry FReentry{&FEngine};
 };
 
 }  // namespace norvex::fuzz
