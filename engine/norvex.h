@@ -215,6 +215,7 @@ class TNorvex {
 
  private:
   void AddRecord(std::unique_ptr<TOperatorRecord> Record);
+  TNorvexNode* BuildTree(const std::string& Term);
 
   std::int32_t FindOperator(std::string_view Name) const;
   std::int32_t FindConstant(std::string_view Name) const;

@@ -370,23 +370,24 @@ class TParser {
   std::vector<TLevel> FPending;
 };
 
-TNorvexNode* TNorvex::Parse(const std::string& Term) {
+// Parse without remembering the tree as the last one.
+TNorvexNode* TNorvex::BuildTree(const std::string& Term) {
   SetError(kErrorNone);
   SetErrorPosition(-1);
   // Positions are 32-bit; a longer term could not have its faults placed.
   if (Term.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
     throw std::length_error("term too long");
   const fpenv::TGuard Environment;  // numbers are read in the engine's own rounding
-  TNorvexNode* Root = TParser(*this, Term).BuildTree();
-  FLastTree = Root;
-  return Root;
+  return TParser(*this, Term).BuildTree();
+}
+
+TNorvexNode* TNorvex::Parse(const std::string& Term) {
+  FLastTree = BuildTree(Term);
+  return FLastTree;
 }
 
 TNorvexTree TNorvex::ParseOwned(const std::string& Term) {
-  TNorvexNode* const Before = FLastTree;
-  TNorvexTree Tree(Parse(Term), TNorvexTreeDeleter{this});
-  FLastTree = Before;
-  return Tree;
+  return TNorvexTree(BuildTree(Term), TNorvexTreeDeleter{this});
 }
 
 }  // namespace norvex

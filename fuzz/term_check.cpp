@@ -1,5 +1,6 @@
 #include "term_check.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -389,18 +390,10 @@ void TTermCheck::CheckParsed(const std::string& Term, TNorvexNode* Tree) {
 // Whether a value of the tree may be a NaN: when x is one, or the tree reads a constant that is.
 bool TTermCheck::MayYieldNaN(const TNorvexNode* Tree, extended X) const {
   if (std::isnan(X)) return true;
-  std::vector<const TNorvexNode*> Pending{Tree};
-  while (!Pending.empty()) {
-    const TNorvexNode& Node = *Pending.back();
-    Pending.pop_back();
-    if (Node.Kind == kOperatorNode) {
-      Pending.push_back(Node.Left);
-      Pending.push_back(Node.Right);
-    } else if (Node.Constant && Node.Constant->Name != "x" && std::isnan(Node.Constant->Value)) {
-      return true;
-    }
-  }
-  return false;
+  const std::vector<const TNorvexConstant*> Read = FEngine.ConstantsRead(Tree);
+  return std::any_of(Read.begin(), Read.end(), [](const TNorvexConstant* Constant) {
+    return Constant->Name != "x" && std::isnan(Constant->Value);
+  });
 }
 
 void TTermCheck::CheckEvaluations(const std::string& Term, TNorvexNode* Tree) {

@@ -133,10 +133,18 @@ const char* const kPieces[] = {
     "unnormal ", "infinity ", "scaled ",
 };
 
-// Mostly an ordinary number, sometimes a value no arithmetic makes or one beyond the range.
+// Mostly an ordinary number, sometimes a value no arithmetic makes, one beyond the range, or an
+// exponent at the end of the 64-bit integers.
 extended SampleX(std::mt19937& Random) {
-  const extended Odd[] = {testing::kQuietNaN, testing::SignallingNaN(), testing::Unnormal(),
-                          testing::kInfinity, -testing::kInfinity,      1e4000L};
+  const extended Odd[] = {testing::kQuietNaN,
+                          testing::SignallingNaN(),
+                          testing::Unnormal(),
+                          testing::kInfinity,
+                          -testing::kInfinity,
+                          1e4000L,
+                          0x1p63L - 0.5L,
+                          -0x1p63L,
+                          0x1p64L};
   if (std::uniform_int_distribution<int>(0, 9)(Random) == 0)
     return Odd[std::uniform_int_distribution<std::size_t>(0, std::size(Odd) - 1)(Random)];
   return std::uniform_int_distribution<int>(-300, 300)(Random) / 100.0L;
