@@ -5,6 +5,7 @@ set(NORVEX_ENGINE_SOURCES
   faults.cpp
   elementary.cpp
   x87_math.cpp
+  x87_trigonometric.cpp
   standard_operators.cpp
   extended_functions.cpp
   angle_conversions.cpp

@@ -1,4 +1,4 @@
-// Writes the constant tables of engine/x87_math.cpp that are computed rather than chosen: every
+// Writes the constant tables of the engine's x87 kernels that are computed rather than chosen: every
 // value at 320 bits with GNU MPFR, rounded once to the 80-bit extended format or to a double, and
 // laid out as clang-format lays it out, so that the checked-in files come back byte for byte. From
 // the source folder, after a build with the tests:

@@ -1,0 +1,130 @@
+// The building blocks of the extended-precision kernels: the processor's instructions that the
+// compiler has no name for, and sums and products carried to about 128 bits as pairs of values.
+// Small and inline, so that the kernels built from them keep their values in registers.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <iterator>
+
+#include "x87_math.h"
+
+namespace norvex::x87 {
+// The instructions, each within about half an ulp of the exact result in its stated domain. The
+// constraints name the register stack: "t" its top, "u" the register below; the clobbered st(1)
+// is the operand the instruction pops.
+
+inline extended Fptan(
+    extended X) {  // accurate for |X| up to about pi/4; pushes a 1 above the tangent
+  extended One;
+  asm("fptan" : "=t"(One), "=u"(X) : "0"(X));
+  return X;
+}
+
+inline extended Fpatan(extended Y, extended X) {  // the angle of the point (X, Y)
+  extended Angle;
+  asm("fpatan" : "=t"(Angle) : "0"(X), "u"(Y) : "st(1)");
+  return Angle;
+}
+
+inline extended Fyl2x(extended X, extended Factor) {  // Factor * log2(X)
+  extended Product;
+  asm("fyl2x" : "=t"(Product) : "0"(X), "u"(Factor) : "st(1)");
+  return Product;
+}
+
+inline extended Fyl2xp1(extended X, extended Factor) {  // Factor * log2(1 + X), |X| < 1 - sqrt(2)/2
+  extended Product;
+  asm("fyl2xp1" : "=t"(Product) : "0"(X), "u"(Factor) : "st(1)");
+  return Product;
+}
+
+inline extended F2xm1(extended X) {  // 2^X - 1, |X| <= 1
+  asm("f2xm1" : "+t"(X));
+  return X;
+}
+
+inline extended Fscale(extended X, extended Exponent) {  // X * 2^Exponent for an integral Exponent
+  asm("fscale" : "+t"(X) : "u"(Exponent));
+  return X;
+}
+
+inline extended Frndint(extended X) {  // to the nearest integer
+  asm("frndint" : "+t"(X));
+  return X;
+}
+
+// X's significand, of a magnitude in [1, 2), with its power of 2 in Exponent; exact, subnormal
+// values included.
+inline extended Fxtract(extended X, extended& Exponent) {
+  extended Significand;
+  asm("fxtract" : "=t"(Significand), "=u"(Exponent) : "0"(X));
+  return Significand;
+}
+
+// An unevaluated sum Head + Tail, with Tail below an ulp of Head: a value to about 128 bits.
+struct TPair {
+  extended Head;
+  extended Tail;
+};
+
+inline TPair TwoSum(extended A, extended B) {  // A + B exactly
+  const extended Sum = A + B;
+  const extended PartOfB = Sum - A;
+  return {Sum, (A - (Sum - PartOfB)) + (B - PartOfB)};
+}
+
+inline TPair FastTwoSum(extended A, extended B) {  // A + B exactly, for |A| >= |B|
+  const extended Sum = A + B;
+  return {Sum, B - (Sum - A)};
+}
+
+inline TPair Split(extended A) {  // halves of 32 significant bits each, whose products are exact
+  constexpr extended kSplitter = 0x1p32L + 1;
+  const extended Scaled = A * kSplitter;
+  const extended High = Scaled - (Scaled - A);
+  return {High, A - High};
+}
+
+inline TPair TwoProduct(extended A,
+                        extended B) {  // A * B exactly, for products far from the limits
+  const extended Product = A * B;
+  const TPair HalvesOfA = Split(A);
+  const TPair HalvesOfB = Split(B);
+  const extended Error =
+      (((HalvesOfA.Head * HalvesOfB.Head - Product) + HalvesOfA.Head * HalvesOfB.Tail) +
+       HalvesOfA.Tail * HalvesOfB.Head) +
+      HalvesOfA.Tail * HalvesOfB.Tail;
+  return {Product, Error};
+}
+
+// A polynomial in X from its coefficients taken in pairs, C0 + C1 X, C2 + C3 X, ..., which make
+// the coefficients of one in X^2, and so on: fewer steps wait for each other than by Horner's rule.
+template <std::size_t N>
+inline extended ByPairs(extended X, const std::array<extended, N>& Coefficients) {
+  if constexpr (N == 1) {
+    return Coefficients[0];
+  } else {
+    std::array<extended, (N + 1) / 2> Pairs;
+    for (std::size_t I = 0; I < N / 2; ++I)
+      Pairs[I] = Coefficients[2 * I] + Coefficients[2 * I + 1] * X;
+    if constexpr (N % 2 == 1) Pairs[N / 2] = Coefficients[N - 1];
+    return ByPairs(X * X, Pairs);
+  }
+}
+
+// A polynomial in X with its first coefficients in 80 bits, by Horner's rule, and the rest as
+// doubles, which load faster and, being small, are summed in pairs.
+template <std::size_t N, std::size_t M>
+inline extended SplitPolynomial(extended X, const extended (&Leading)[N], const double (&Rest)[M]) {
+  std::array<extended, M> Widened;
+  std::copy(std::begin(Rest), std::end(Rest), Widened.begin());
+  extended Sum = ByPairs(X, Widened);
+  for (std::size_t I = N; I-- > 0;) Sum = Sum * X + Leading[I];
+  return Sum;
+}
+
+// sin h = h + h^3 S(h^2) and cos h = 1 - h^2/2 + h^4 C(h^2): their Taylor series (1/n! rounded
+
+}  // namespace norvex::x87
