@@ -137,6 +137,20 @@ void EvaluateByHand(benchmark::State& State) {
   }
 }
 
+// The same function behind a call the compiler can't see through, one per point: what any
+// single call that returns an 80-bit value costs, the floor of a call to an engine.
+template <std::size_t Row>
+void EvaluateByOpaqueCall(benchmark::State& State) {
+  const std::vector<long double> Points = SamplePoints();
+  long double (*Function)(long double) = kByHand[Row];
+  for (auto _ : State) {
+    for (const long double X : Points) {
+      benchmark::DoNotOptimize(Function);
+      benchmark::DoNotOptimize(Function(X));
+    }
+  }
+}
+
 // sqrt(x) at -1 fails and at 1 succeeds; a plot meets both on every paint.
 void TrySample(benchmark::State& State, long double Point) {
   TNorvex Engine;
@@ -165,7 +179,9 @@ void RegisterRows(std::index_sequence<Rows...>) {
                      Expressions()[Rows], 0u),
          RegisterRow("eval", Expressions()[Rows].Label, "muparser", Points, EvaluateMuparser,
                      Expressions()[Rows]),
-         RegisterRow("eval", Expressions()[Rows].Label, "hand", Points, EvaluateByHand<Rows>)));
+         RegisterRow("eval", Expressions()[Rows].Label, "hand", Points, EvaluateByHand<Rows>),
+         RegisterRow("eval", Expressions()[Rows].Label, "opaque call", Points,
+                     EvaluateByOpaqueCall<Rows>)));
 }
 
 void RegisterEvaluation() {

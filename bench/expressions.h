@@ -23,6 +23,7 @@ inline std::string Repeated(const std::string& Piece, const std::string& Separat
 
 inline const std::vector<TExpression>& Expressions() {
   static const std::vector<TExpression> kExpressions = {
+      {"x", "x", "x"},
       {"x+1", "x+1", "x+1"},
       {"2*x+3", "2*x+3", "2*x+3"},
       {"sin(x)*x+1", "sin(x)*x+1", "sin(x)*x+1"},
@@ -42,6 +43,7 @@ inline const std::vector<TExpression>& Expressions() {
 
 // The same rows by hand, in the same order, known at compile time so that they inline.
 inline constexpr long double (*kByHand[])(long double) = {
+    [](long double X) { return X; },
     [](long double X) { return X + 1; },
     [](long double X) { return 2 * X + 3; },
     [](long double X) { return std::sin(X) * X + 1; },

@@ -47,28 +47,33 @@ class TTable {
   // Norvex three ways: "set" is SetConstant by name and TryEvaluate, "handle" writes the value
   // into the constant's record and calls TryEvaluate, "many" is one TryEvaluateMany over all
   // points; muparser reads its variable through a pointer; "by hand" is the function written
-  // in long double and inlined.
+  // in long double and inlined, "opaque" the same behind a call per point, which a single call
+  // into any engine can't undercut.
   void PrintEvaluation() const {
-    std::printf("\n%-26s %8s %8s %8s %8s %8s %8s %8s %8s %8s\n", "evaluation (ns)", "set", "handle",
-                "many", "muparser", "by hand", "handle/mu", "many/mu", "handle/h", "many/h");
-    double HandleLogs = 0, ManyLogs = 0;
+    std::printf("\n%-26s %8s %8s %8s %8s %8s %8s %9s %8s %8s %8s\n", "evaluation (ns)", "set",
+                "handle", "many", "muparser", "by hand", "opaque", "handle/op", "handle/mu",
+                "many/mu", "many/h");
+    double HandleLogs = 0, OpaqueLogs = 0, ManyLogs = 0;
     int Count = 0;
     for (const TExpression& E : Expressions()) {
       const std::string Row = "eval/" + E.Label;
       const double S = Of(Row + "/set"), N = Of(Row + "/norvex"), Many = Of(Row + "/many"),
-                   M = Of(Row + "/muparser"), H = Of(Row + "/hand");
-      std::printf("%-26s %8.1f %8.1f %8.1f %8.1f %8.1f %8.2f %8.2f %8.2f %8.2f%s\n",
-                  E.Label.c_str(), S, N, Many, M, H, N / M, Many / M, N / H, Many / H,
+                   M = Of(Row + "/muparser"), H = Of(Row + "/hand"), O = Of(Row + "/opaque call");
+      std::printf("%-26s %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f %9.2f %8.2f %8.2f %8.2f%s\n",
+                  E.Label.c_str(), S, N, Many, M, H, O, N / O, N / M, Many / M, Many / H,
                   E.FoldedByMuparser ? "  (muparser folds it)" : "");
-      if (!E.FoldedByMuparser && std::isfinite(N / M) && std::isfinite(Many / M)) {
+      if (!E.FoldedByMuparser && std::isfinite(N / M) && std::isfinite(Many / M) &&
+          std::isfinite(N / O)) {
         HandleLogs += std::log(N / M);
+        OpaqueLogs += std::log(N / O);
         ManyLogs += std::log(Many / M);
         ++Count;
       }
     }
     if (Count)
-      std::printf("geometric mean (unfolded rows): handle/mu %.2f, many/mu %.2f\n",
-                  std::exp(HandleLogs / Count), std::exp(ManyLogs / Count));
+      std::printf(
+          "geometric mean (unfolded rows): handle/opaque %.2f, handle/mu %.2f, many/mu %.2f\n",
+          std::exp(OpaqueLogs / Count), std::exp(HandleLogs / Count), std::exp(ManyLogs / Count));
   }
 
   // The first evaluation of a fresh tree compiled at once against one node by node: what the

@@ -26,4 +26,7 @@ list(TRANSFORM NORVEX_ENGINE_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 # errno out of the way sqrt is the one x87 instruction wherever it stands, not a library call.
 # Position-independent code would otherwise keep every function of ours open to being replaced
 # by another library's of the same name, and the compiler from inlining any of them.
-set(NORVEX_ENGINE_OPTIONS -fno-math-errno -fno-semantic-interposition)
+# The engine is built at -O3 in every optimised build, whatever level the build type brings
+# (RelWithDebInfo's -O2 by default, a distribution's own flags): the kernels and evaluators are
+# measured that way, and only a debugging build is left as it asks.
+set(NORVEX_ENGINE_OPTIONS -fno-math-errno -fno-semantic-interposition $<$<NOT:$<CONFIG:Debug>>:-O3>)
