@@ -1,17 +1,167 @@
-// The pages of machine code, and the pool of pages given back.
+// The chunks of doubly mapped code memory with their free places, and the pool of pages of
+// their own for where the system refuses that mapping.
 #include "code_memory.h"
 
+#include <pthread.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <list>
+#include <map>
 #include <mutex>
 #include <new>
 #include <vector>
 
 namespace norvex {
 
+// One memory object mapped twice, and the places in it no program holds.
+struct TCodeChunk {
+  char* Writable;
+  char* Executable;
+  std::size_t Size;
+  std::map<std::size_t, std::size_t> Free;  // offset to length, no two adjoining
+  bool OneProgram;  // made for one program too large to share, and unmapped with it
+  bool Retired;     // a forked process's copy that can no longer be written: runs, takes nothing
+};
+
 namespace {
 
+constexpr std::size_t kPage = 4096;
+// Programs start on cache lines of their own, so that writing one never touches a line that
+// another is running from.
+constexpr std::size_t kGranule = 64;
+constexpr std::size_t kChunkSize = 256 * 1024;
+constexpr std::size_t kLargestShared = kChunkSize / 4;
+
+std::size_t RoundUp(std::size_t Size, std::size_t Unit) { return (Size + Unit - 1) / Unit * Unit; }
+
+// --- Doubly mapped chunks -----------------------------------------------------------------------
+
+// Shared by the engines of every thread. Never destroyed: an engine in static storage may free
+// its programs after any static pool would be gone.
+struct TChunks {
+  std::mutex Lock;
+  std::list<TCodeChunk> All;
+  bool Refused = false;  // the system refused a double mapping: pages of their own from then on
+  int PagesOfTheirOwn = 0;
+  bool WatchesForks = false;
+};
+
+TChunks& Chunks() {
+  static TChunks* const Instance = new TChunks;
+  return *Instance;
+}
+
+// Both views of a new memory object of Size bytes, at the addresses given when Fixed; false when
+// the system refuses either, with nothing left mapped but what Fixed had.
+bool MapTwice(std::size_t Size, char*& Writable, char*& Executable, bool Fixed) {
+  const int Object = memfd_create("norvex-code", MFD_CLOEXEC);
+  if (Object < 0) return false;
+  const int Placement = MAP_SHARED | (Fixed ? MAP_FIXED : 0);
+  void* Write = MAP_FAILED;
+  void* Execute = MAP_FAILED;
+  if (ftruncate(Object, static_cast<off_t>(Size)) == 0) {
+    Write = mmap(Fixed ? Writable : nullptr, Size, PROT_READ | PROT_WRITE, Placement, Object, 0);
+    Execute = mmap(Fixed ? Executable : nullptr, Size, PROT_READ | PROT_EXEC, Placement, Object, 0);
+  }
+  close(Object);
+  if (Write == MAP_FAILED || Execute == MAP_FAILED) {
+    if (!Fixed && Write != MAP_FAILED) munmap(Write, Size);
+    if (!Fixed && Execute != MAP_FAILED) munmap(Execute, Size);
+    return false;
+  }
+  Writable = static_cast<char*>(Write);
+  Executable = static_cast<char*>(Execute);
+  return true;
+}
+
+// A forked process would share the parent's chunks, and the two would write their programs over
+// each other's: the child takes a copy of each, at the same addresses, before it runs on. Where
+// it can't get a memory object for one, it keeps a private copy it only runs from.
+void CopyChunksForTheChild() {
+  for (TCodeChunk& Chunk : Chunks().All) {
+    if (Chunk.Retired) continue;
+    const std::vector<char> Code(Chunk.Executable, Chunk.Executable + Chunk.Size);
+    if (MapTwice(Chunk.Size, Chunk.Writable, Chunk.Executable, true)) {
+      std::memcpy(Chunk.Writable, Code.data(), Chunk.Size);
+      continue;
+    }
+    mmap(Chunk.Executable, Chunk.Size, PROT_READ | PROT_WRITE,
+         MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+    std::memcpy(Chunk.Executable, Code.data(), Chunk.Size);
+    mprotect(Chunk.Executable, Chunk.Size, PROT_READ | PROT_EXEC);
+    munmap(Chunk.Writable, Chunk.Size);
+    Chunk.Free.clear();
+    Chunk.Retired = true;
+  }
+}
+
+void WatchForks(TChunks& All) {
+  if (All.WatchesForks) return;
+  All.WatchesForks = true;
+  pthread_atfork([] { Chunks().Lock.lock(); }, [] { Chunks().Lock.unlock(); },
+                 [] {
+                   CopyChunksForTheChild();
+                   Chunks().Lock.unlock();
+                 });
+}
+
+// A place of Size bytes, a multiple of the granule, in a chunk with room, or in a new one; null
+// when a new one can't be mapped.
+TCodeChunk* PlaceInAChunk(TChunks& All, std::size_t Size, std::size_t& Offset) {
+  if (Size <= kLargestShared) {
+    for (TCodeChunk& Chunk : All.All) {
+      if (Chunk.OneProgram) continue;
+      const auto Room = std::find_if(Chunk.Free.begin(), Chunk.Free.end(),
+                                     [&](const auto& Place) { return Place.second >= Size; });
+      if (Room == Chunk.Free.end()) continue;
+      Offset = Room->first;
+      const std::size_t Left = Room->second - Size;
+      Chunk.Free.erase(Room);
+      if (Left) Chunk.Free.emplace(Offset + Size, Left);
+      return &Chunk;
+    }
+  }
+  const bool OneProgram = Size > kLargestShared;
+  TCodeChunk Chunk{nullptr, nullptr,    OneProgram ? RoundUp(Size, kPage) : kChunkSize,
+                   {},      OneProgram, false};
+  if (!MapTwice(Chunk.Size, Chunk.Writable, Chunk.Executable, false)) return nullptr;
+  WatchForks(All);
+  if (Chunk.Size > Size) Chunk.Free.emplace(Size, Chunk.Size - Size);
+  Offset = 0;
+  return &All.All.emplace_back(std::move(Chunk));
+}
+
+void GiveBackToTheChunk(TChunks& All, TCodeChunk& Chunk, std::size_t Offset, std::size_t Size) {
+  if (Chunk.Retired) return;
+  if (Chunk.OneProgram) {
+    munmap(Chunk.Writable, Chunk.Size);
+    munmap(Chunk.Executable, Chunk.Size);
+    All.All.remove_if([&](const TCodeChunk& Each) { return &Each == &Chunk; });
+    return;
+  }
+  auto Next = Chunk.Free.lower_bound(Offset);
+  if (Next != Chunk.Free.end() && Offset + Size == Next->first) {
+    Size += Next->second;
+    Next = Chunk.Free.erase(Next);
+  }
+  if (Next != Chunk.Free.begin()) {
+    const auto Before = std::prev(Next);
+    if (Before->first + Before->second == Offset) {
+      Before->second += Size;
+      return;
+    }
+  }
+  Chunk.Free.emplace_hint(Next, Offset, Size);
+}
+
+// --- Pages of their own -------------------------------------------------------------------------
+
+// Pages given back are kept, a few of each size, for the next program: mapping fresh pages and
+// touching them costs several times what changing their protection does.
 constexpr std::size_t kKeptBlocks = 16;
 
 struct TBlock {
@@ -19,21 +169,19 @@ struct TBlock {
   std::size_t Size;
 };
 
-// Shared by the engines of every thread. Never destroyed: an engine in static storage may free
-// its programs after any static pool would be gone.
-struct TPool {
-  TPool() { Kept.reserve(kKeptBlocks); }  // giving a block back then allocates nothing
+struct TPagePool {
+  TPagePool() { Kept.reserve(kKeptBlocks); }  // giving a block back then allocates nothing
   std::mutex Lock;
   std::vector<TBlock> Kept;
 };
 
-TPool& Pool() {
-  static TPool* const Instance = new TPool;
+TPagePool& Pages() {
+  static TPagePool* const Instance = new TPagePool;
   return *Instance;
 }
 
 void* KeptBlock(std::size_t Size) {
-  TPool& Blocks = Pool();
+  TPagePool& Blocks = Pages();
   const std::lock_guard<std::mutex> Guard(Blocks.Lock);
   const auto Found = std::find_if(Blocks.Kept.begin(), Blocks.Kept.end(),
                                   [&](const TBlock& Block) { return Block.Size == Size; });
@@ -43,27 +191,87 @@ void* KeptBlock(std::size_t Size) {
   return Address;
 }
 
-}  // namespace
-
-TCodeMemory::TCodeMemory(std::size_t Size) : FSize(Size) {
-  FAddress = KeptBlock(Size);
-  if (FAddress && mprotect(FAddress, Size, PROT_READ | PROT_WRITE) == 0) return;
-  if (FAddress) munmap(FAddress, Size);
-  FAddress = mmap(nullptr, Size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (FAddress == MAP_FAILED) throw std::bad_alloc();
+// Writable and not executable.
+void* PagesOfTheirOwn(std::size_t Size) {
+  void* Address = KeptBlock(Size);
+  if (Address && mprotect(Address, Size, PROT_READ | PROT_WRITE) == 0) return Address;
+  if (Address) munmap(Address, Size);
+  Address = mmap(nullptr, Size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (Address == MAP_FAILED) throw std::bad_alloc();
+  return Address;
 }
 
-// Kept as it is, executable and not writable once its code has run.
-TCodeMemory::~TCodeMemory() {
-  TPool& Blocks = Pool();
+// Kept as they are, executable and not writable once their code has run.
+void GiveBackPages(void* Address, std::size_t Size) {
+  TPagePool& Blocks = Pages();
   {
     const std::lock_guard<std::mutex> Guard(Blocks.Lock);
     if (Blocks.Kept.size() < kKeptBlocks) {
-      Blocks.Kept.push_back({FAddress, FSize});
+      Blocks.Kept.push_back({Address, Size});
       return;
     }
   }
-  munmap(FAddress, FSize);
+  munmap(Address, Size);
+}
+
+}  // namespace
+
+TCodeMemory::TCodeMemory(std::size_t Size) : FSize(RoundUp(Size, kGranule)) {
+  TChunks& All = Chunks();
+  {
+    const std::lock_guard<std::mutex> Guard(All.Lock);
+    if (!All.Refused && All.PagesOfTheirOwn == 0) {
+      std::size_t Offset = 0;
+      FChunk = PlaceInAChunk(All, FSize, Offset);
+      if (FChunk) {
+        FWritable = FChunk->Writable + Offset;
+        FDistance = reinterpret_cast<std::uintptr_t>(FChunk->Executable) -
+                    reinterpret_cast<std::uintptr_t>(FChunk->Writable);
+        return;
+      }
+      All.Refused = true;
+    }
+  }
+  FSize = RoundUp(Size, kPage);
+  FWritable = PagesOfTheirOwn(FSize);
+}
+
+TCodeMemory::~TCodeMemory() {
+  if (!FChunk) {
+    GiveBackPages(FWritable, FSize);
+    return;
+  }
+  TChunks& All = Chunks();
+  const std::lock_guard<std::mutex> Guard(All.Lock);
+  GiveBackToTheChunk(All, *FChunk,
+                     static_cast<std::size_t>(static_cast<char*>(FWritable) - FChunk->Writable),
+                     FSize);
+}
+
+void TCodeMemory::Seal(std::size_t Used) {
+  if (!FChunk) {
+    if (mprotect(FWritable, FSize, PROT_READ | PROT_EXEC) != 0) throw std::bad_alloc();
+    return;
+  }
+  const std::size_t Kept = std::max(kGranule, RoundUp(Used, kGranule));
+  if (FChunk->OneProgram || Kept >= FSize) return;
+  TChunks& All = Chunks();
+  const std::lock_guard<std::mutex> Guard(All.Lock);
+  GiveBackToTheChunk(
+      All, *FChunk,
+      static_cast<std::size_t>(static_cast<char*>(FWritable) - FChunk->Writable) + Kept,
+      FSize - Kept);
+  FSize = Kept;
+}
+
+TPagesOfTheirOwn::TPagesOfTheirOwn() {
+  const std::lock_guard<std::mutex> Guard(Chunks().Lock);
+  ++Chunks().PagesOfTheirOwn;
+}
+
+TPagesOfTheirOwn::~TPagesOfTheirOwn() {
+  const std::lock_guard<std::mutex> Guard(Chunks().Lock);
+  --Chunks().PagesOfTheirOwn;
 }
 
 }  // namespace norvex

@@ -90,9 +90,11 @@ bool CalledFromMachineCode(const TInstruction& Step) {
 class TMachineEmitter : private TCodeMemory, public Xbyak::CodeGenerator {
  public:
   TMachineEmitter(std::size_t Size, const std::vector<TInstruction>& Code)
-      : TCodeMemory(Size), Xbyak::CodeGenerator(Size, Address()), FCode(Code) {
+      : TCodeMemory(Size), Xbyak::CodeGenerator(Size, Writable()), FCode(Code) {
     FNumbers.reserve(2 * Code.size());  // for both functions; their addresses are in the code
   }
+
+  using TCodeMemory::Seal;
 
   // False when the program needs more x87 registers than there are. The constants read most
   // often stay in registers for the whole evaluation, as many as leave room for the rest.
@@ -103,7 +105,7 @@ class TMachineEmitter : private TCodeMemory, public Xbyak::CodeGenerator {
       reset();
       FNumbers.clear();
       FKept.assign(Constants.begin(), Constants.begin() + static_cast<std::ptrdiff_t>(Kept));
-      Entry = getCurr<TEntry>();
+      Entry = Executable(getCurr<TEntry>());
       if (EmitFunction(false)) return true;
     }
     return false;
@@ -116,7 +118,7 @@ class TMachineEmitter : private TCodeMemory, public Xbyak::CodeGenerator {
   bool EmitMany(const TMachineEmitter& Single, const extended* Variable) {
     FKept = Single.FKept;
     FVariable = Variable;
-    Entry = getCurr<TEntry>();
+    Entry = Executable(getCurr<TEntry>());
     return EmitFunction(true);
   }
 
@@ -608,10 +610,10 @@ class TMachineEmitter : private TCodeMemory, public Xbyak::CodeGenerator {
 
 namespace {
 
-// The memory for the machine code of a program of Instructions, whole pages.
+// The most machine code a program of Instructions takes; what it leaves goes back once written.
 std::size_t CodeSize(std::size_t Instructions) {
-  constexpr std::size_t kBytesPerInstruction = 80, kPage = 4096;
-  return (Instructions * kBytesPerInstruction + 2 * kPage) / kPage * kPage;
+  constexpr std::size_t kBytesPerInstruction = 80, kFixedPart = 8192;
+  return Instructions * kBytesPerInstruction + kFixedPart;
 }
 
 }  // namespace
@@ -620,7 +622,7 @@ std::unique_ptr<TMachineCode> TMachineCode::Translate(const std::vector<TInstruc
   try {
     auto Emitter = std::make_unique<TMachineEmitter>(CodeSize(Code.size()), Code);
     if (!Emitter->EmitSingle()) return nullptr;
-    Emitter->setProtectModeRE();  // written while writable, run while executable, never both
+    Emitter->Seal(Emitter->getSize());
     std::unique_ptr<TMachineCode> Machine(new TMachineCode);
     Machine->FSingle = Emitter->Entry;
     Machine->FEmitter = std::move(Emitter);
@@ -643,7 +645,7 @@ bool TMachineCode::ReadyForMany(const TNorvexConstant& Variable) {
   try {
     FManyEmitter = std::make_unique<TMachineEmitter>(CodeSize(FCode->size()), *FCode);
     if (!FManyEmitter->EmitMany(*FEmitter, &Variable.Value)) return false;
-    FManyEmitter->setProtectModeRE();
+    FManyEmitter->Seal(FManyEmitter->getSize());
     FMany = FManyEmitter->Entry;
   } catch (const std::exception&) {
     FManyEmitter.reset();

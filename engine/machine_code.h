@@ -1,5 +1,5 @@
-// A program as x87 machine code for x86-64, emitted with xbyak. The code is written into memory
-// that is writable and not executable, and then made executable and no longer writable. Plus,
+// A program as x87 machine code for x86-64, emitted with xbyak into code memory (code_memory.h),
+// written where it can't run and run where it can't be written. Plus,
 // minus, times, division, sqrt, abs, floor, ceil, max, min and hypot are computed by their
 // instructions; every other operator through its quick form, its definition in the operator
 // libraries. Only programs without callbacks of an application are translated, so machine code

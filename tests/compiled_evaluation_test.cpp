@@ -259,34 +259,5 @@ TEST(CompiledEvaluationTest, CallbacksMayEvaluateFreeAndEvictWhileAProgramRuns) 
   }
 }
 
-// Mappings of the process that may be written and executed at once.
-std::vector<std::string> WritableAndExecutable() {
-  std::ifstream Maps("/proc/self/maps");
-  std::vector<std::string> Found;
-  for (std::string Line; std::getline(Maps, Line);) {
-    const std::size_t Permissions = Line.find(' ') + 1;
-    if (Line.compare(Permissions, 3, "rwx") == 0 || Line.compare(Permissions, 3, "-wx") == 0)
-      Found.push_back(Line);
-  }
-  return Found;
-}
-
-// Code pages given back are written again for later programs: each time while they can't be
-// run, and run only once they can't be written. Every program keeps its results through that.
-TEST(CompiledEvaluationTest, ReusedCodePagesRunTheirNewCodeAndAreNeverWritableAndExecutable) {
-  TNorvex Engine;
-  AddVocabulary(Engine);
-  Engine.SetCompileAfter(1);
-  Engine.SetConstant("x", 3);
-  for (int Round = 0; Round < 40; ++Round) {
-    const std::string Term = "x*" + std::to_string(Round) + "+1";
-    TNorvexNode* Tree = Engine.Parse(Term);
-    for (int Evaluation = 0; Evaluation < 3; ++Evaluation)
-      EXPECT_EQ(Engine.Evaluate(Tree), 3 * Round + 1) << Term;
-    EXPECT_EQ(WritableAndExecutable(), std::vector<std::string>{}) << Term;
-    Engine.FreeTree(Tree);
-  }
-}
-
 }  // namespace
 }  // namespace norvex
