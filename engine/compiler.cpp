@@ -12,10 +12,6 @@ namespace {
 // Beyond this many nodes a program would not stay in the caches that make it fast.
 constexpr std::size_t kLargest = 4096;
 
-const extended* LeafValue(const TNorvexNode& Leaf) {
-  return Leaf.Constant ? &Leaf.Constant->Value : &Leaf.Value;
-}
-
 }  // namespace
 
 TInstruction TProgram::OperatorStep(const TNorvexNode& Node, bool LateLeft) {
@@ -23,7 +19,7 @@ TInstruction TProgram::OperatorStep(const TNorvexNode& Node, bool LateLeft) {
   const TInstruction::TKind Kind = Record.Opcode != in_place::kCalled ? TInstruction::kInPlace
                                    : Record.Quick                     ? TInstruction::kQuick
                                                                       : TInstruction::kCallback;
-  return {Kind,  Record.Opcode, PresentSides(Node), LateLeft ? LeafValue(*Node.Left) : nullptr,
+  return {Kind,  Record.Opcode, PresentSides(Node), LateLeft ? LeafAddress(*Node.Left) : nullptr,
           &Node, Record.Quick};
 }
 
@@ -42,7 +38,7 @@ bool TProgram::Emit(const TNorvexNode& Tree, bool LateLeaves) {
     Waiting.pop_back();
     const TNorvexNode& Node = *Visit.Node;
     if (Node.Kind != kOperatorNode) {
-      FCode.push_back({TInstruction::kPush, 0, kNoSide, LeafValue(Node), &Node, nullptr});
+      FCode.push_back({TInstruction::kPush, 0, kNoSide, LeafAddress(Node), &Node, nullptr});
       if (++Depth > kDeepest) return false;
     } else if (Visit.OperandsDone) {
       const bool LateLeft = LateLeaves && Node.Left->Kind != kOperatorNode;

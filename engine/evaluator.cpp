@@ -11,10 +11,6 @@ namespace norvex {
 
 namespace {
 
-extended LeafValue(const TNorvexNode& Leaf) {
-  return Leaf.Constant ? Leaf.Constant->Value : Leaf.Value;
-}
-
 // An operator with a leaf on its left and an operator on its right: a link of a chain like 1+2+3.
 bool StartsRun(const TNorvexNode& Node) {
   return Node.Left->Kind != kOperatorNode && Node.Right->Kind == kOperatorNode;

@@ -15,6 +15,13 @@ namespace norvex {
 
 class TProgram;
 
+// Where a leaf's value is: its constant's, or its number. Reading it computes nothing and raises
+// no flag, whatever the value.
+inline const extended* LeafAddress(const TNorvexNode& Leaf) {
+  return Leaf.Constant ? &Leaf.Constant->Value : &Leaf.Value;
+}
+inline extended LeafValue(const TNorvexNode& Leaf) { return *LeafAddress(Leaf); }
+
 // Evaluates the trees of one engine and keeps its working state.
 class TEvaluator {
  public:

@@ -12,9 +12,28 @@
 
 namespace norvex {
 
+namespace {
+
+// Each point of a leaf, or of no tree (0), read after Variable took the point's value.
+void ManyOfALeaf(const TNorvexNode* Leaf, const TNorvexConstant& Variable, const extended* Values,
+                 extended* Results, std::size_t Count) {
+  if (Leaf && Leaf->Constant == &Variable) {
+    if (Results != Values) std::copy_n(Values, Count, Results);  // in place, each is its own
+  } else {
+    std::fill_n(Results, Count, Leaf ? LeafValue(*Leaf) : 0);
+  }
+}
+
+}  // namespace
+
 bool TNorvex::TryEvaluate(TNorvexNode* Tree, extended& Value) {
   if (!Tree) {
     Value = 0;
+    return true;
+  }
+  // A leaf needs neither an environment nor a program, and takes no program's place.
+  if (Tree->Kind != kOperatorNode) {
+    Value = LeafValue(*Tree);
     return true;
   }
   // Machine code that calls nothing computes in x87 alone, and so does the quick form that looks
@@ -65,9 +84,9 @@ bool TEvaluator::Evaluate(TProgram* Program, TNorvexNode& Tree, extended& Value)
 std::size_t TNorvex::TryEvaluateMany(TNorvexNode* Tree, TNorvexConstant& Variable,
                                      const extended* Values, extended* Results, std::uint8_t* Codes,
                                      std::size_t Count) {
-  if (!Tree) {
+  if (!Tree || Tree->Kind != kOperatorNode) {
     if (Count > 0) Variable.Value = Values[Count - 1];
-    std::fill_n(Results, Count, 0);
+    ManyOfALeaf(Tree, Variable, Values, Results, Count);
     std::fill_n(Codes, Count, 0);
     return Count;
   }

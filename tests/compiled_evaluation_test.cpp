@@ -13,6 +13,7 @@
 
 #include "norvex.h"
 #include "support/evaluators.h"
+#include "support/odd_values.h"
 
 namespace norvex {
 namespace {
@@ -135,6 +136,42 @@ TEST(TryEvaluateManyTest, GivesEachPointWhatTryEvaluateGivesInOrder) {
       }
       Engine.FreeTree(Tree);
     }
+  }
+}
+
+// A tree of one leaf reads it at each point, bit for bit, whatever the value: the variable's own
+// points, in place too, or another constant's value and a number at every point.
+TEST(TryEvaluateManyTest, ALeafGivesItsValueBitForBitAtEveryPoint) {
+  const std::vector<extended> Values = {2, testing::SignallingNaN(), testing::Unnormal(),
+                                        -testing::kInfinity, -0.0L};
+  TNorvex Engine;
+  AddVocabulary(Engine);
+  Engine.AddConstant("y", testing::SignallingNaN());
+  TNorvexConstant& X = Engine.ConstantRecord("x");
+  const struct {
+    const char* Term;
+    bool ReadsX;
+  } kLeaves[] = {{"x", true}, {"y", false}, {"2.5", false}};
+  for (const auto& Leaf : kLeaves) {
+    SCOPED_TRACE(Leaf.Term);
+    TNorvexNode* Tree = Engine.Parse(Leaf.Term);
+    extended Single = 0;
+    ASSERT_TRUE(Engine.TryEvaluate(Tree, Single));
+    for (const bool InPlace : {false, true}) {
+      std::vector<extended> Points = Values, Separate(Values.size(), 42);
+      std::vector<std::uint8_t> Codes(Values.size(), 42);
+      extended* Results = InPlace ? Points.data() : Separate.data();
+      EXPECT_EQ(
+          Engine.TryEvaluateMany(Tree, X, Points.data(), Results, Codes.data(), Points.size()),
+          Points.size());
+      for (std::size_t I = 0; I < Values.size(); ++I) {
+        EXPECT_TRUE(testing::SameBits(Results[I], Leaf.ReadsX ? Values[I] : Single)) << I;
+        EXPECT_EQ(Codes[I], 0) << I;
+      }
+      EXPECT_TRUE(testing::SameBits(X.Value, Values.back()));
+      EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT & ~FE_INEXACT), 0);
+    }
+    Engine.FreeTree(Tree);
   }
 }
 
