@@ -78,14 +78,17 @@ void EvaluateMany(benchmark::State& State, const TExpression& Expression) {
 }
 
 // The first evaluation of fresh trees, compiled at once (CompileAfter 1) or node by node (0):
-// the difference is what compiling costs, making the program and dropping it in the end.
+// the difference is what compiling costs, making the program and dropping it in the end. Many:
+// the first many-points call, over one point, which makes the loop over the points too.
 void FirstEvaluation(benchmark::State& State, const TExpression& Expression,
-                     std::uint32_t CompileAfter) {
+                     std::uint32_t CompileAfter, bool Many) {
   constexpr int kTrees = 64;
   TNorvex Engine;
   Engine.AddExtendedFunctions();
   Engine.AddConstant("x", 0.5L);
   Engine.SetCompileAfter(CompileAfter);
+  TNorvexConstant& X = Engine.ConstantRecord("x");
+  const extended Point = 0.5L;
   std::vector<TNorvexNode*> Trees(kTrees);
   for (auto _ : State) {
     State.PauseTiming();
@@ -93,7 +96,12 @@ void FirstEvaluation(benchmark::State& State, const TExpression& Expression,
     State.ResumeTiming();
     for (TNorvexNode* Tree : Trees) {
       extended Value;
-      benchmark::DoNotOptimize(Engine.TryEvaluate(Tree, Value));
+      std::uint8_t Code;
+      if (Many) {
+        benchmark::DoNotOptimize(Engine.TryEvaluateMany(Tree, X, &Point, &Value, &Code, 1));
+      } else {
+        benchmark::DoNotOptimize(Engine.TryEvaluate(Tree, Value));
+      }
       benchmark::DoNotOptimize(Value);
     }
     State.PauseTiming();
@@ -174,9 +182,13 @@ void RegisterRows(std::index_sequence<Rows...>) {
          RegisterRow("eval", Expressions()[Rows].Label, "node by node", Points, EvaluateNorvex,
                      Expressions()[Rows], true),
          RegisterRow("compile", Expressions()[Rows].Label, "compiled", 64, FirstEvaluation,
-                     Expressions()[Rows], 1u),
+                     Expressions()[Rows], 1u, false),
          RegisterRow("compile", Expressions()[Rows].Label, "node by node", 64, FirstEvaluation,
-                     Expressions()[Rows], 0u),
+                     Expressions()[Rows], 0u, false),
+         RegisterRow("compile", Expressions()[Rows].Label, "compiled, many", 64, FirstEvaluation,
+                     Expressions()[Rows], 1u, true),
+         RegisterRow("compile", Expressions()[Rows].Label, "node by node, many", 64,
+                     FirstEvaluation, Expressions()[Rows], 0u, true),
          RegisterRow("eval", Expressions()[Rows].Label, "muparser", Points, EvaluateMuparser,
                      Expressions()[Rows]),
          RegisterRow("eval", Expressions()[Rows].Label, "hand", Points, EvaluateByHand<Rows>),

@@ -77,16 +77,18 @@ class TTable {
   }
 
   // The first evaluation of a fresh tree compiled at once against one node by node: what the
-  // difference costs, counted in node-by-node evaluations of the tree.
+  // difference costs, counted in node-by-node evaluations of the tree; and the same for the first
+  // many-points call, which makes the loop over the points too.
   void PrintCompiling() const {
-    std::printf("\n%-26s %12s %12s %12s %12s\n", "compiling (ns)", "compiled 1st", "node 1st",
-                "node by node", "cost (evals)");
+    std::printf("\n%-26s %12s %12s %12s %12s %12s\n", "compiling (ns)", "compiled 1st", "node 1st",
+                "node by node", "cost (evals)", "with many");
     for (const TExpression& E : Expressions()) {
-      const double Compiled = Of("compile/" + E.Label + "/compiled"),
-                   First = Of("compile/" + E.Label + "/node by node"),
-                   Each = Of("eval/" + E.Label + "/node by node");
-      std::printf("%-26s %12.1f %12.1f %12.1f %12.1f\n", E.Label.c_str(), Compiled, First, Each,
-                  (Compiled - First) / Each);
+      const std::string Row = "compile/" + E.Label;
+      const double Compiled = Of(Row + "/compiled"), First = Of(Row + "/node by node"),
+                   Each = Of("eval/" + E.Label + "/node by node"),
+                   Many = Of(Row + "/compiled, many") - Of(Row + "/node by node, many");
+      std::printf("%-26s %12.1f %12.1f %12.1f %12.1f %12.1f\n", E.Label.c_str(), Compiled, First,
+                  Each, (Compiled - First) / Each, Many);
     }
   }
 

@@ -91,14 +91,20 @@ class TMachineEmitter : private TCodeMemory, public Xbyak::CodeGenerator {
  public:
   TMachineEmitter(std::size_t Size, const std::vector<TInstruction>& Code)
       : TCodeMemory(Size), Xbyak::CodeGenerator(Size, Writable()), FCode(Code) {
-    FNumbers.reserve(2 * Code.size());  // for both functions; their addresses are in the code
+    FNumbers.reserve(Code.size());  // their addresses are in the code
   }
 
   using TCodeMemory::Seal;
 
-  // False when the program needs more x87 registers than there are. The constants read most
-  // often stay in registers for the whole evaluation, as many as leave room for the rest.
-  bool EmitSingle() {
+  // The loop over the points of Variable (null: of no constant); false when the program needs
+  // more x87 registers than there are. The constants read most often stay in registers for the
+  // whole evaluation, as many as leave room for the rest. Variable is read from the points
+  // themselves and its record written only once, after the loop: no callback runs in the loop
+  // that could read it, and a value loaded just after its 80-bit store would wait for that store,
+  // which waits for every point before it. Over one point whose value is the record's own, the
+  // loop is one evaluation.
+  bool Emit(const extended* Variable) {
+    FVariable = Variable;
     const std::vector<const extended*> Constants = ConstantsByUse();
     for (std::size_t Kept = std::min<std::size_t>(Constants.size(), kKeptConstants) + 1;
          Kept-- > 0;) {
@@ -106,20 +112,9 @@ class TMachineEmitter : private TCodeMemory, public Xbyak::CodeGenerator {
       FNumbers.clear();
       FKept.assign(Constants.begin(), Constants.begin() + static_cast<std::ptrdiff_t>(Kept));
       Entry = Executable(getCurr<TEntry>());
-      if (EmitFunction(false)) return true;
+      if (EmitFunction()) return true;
     }
     return false;
-  }
-
-  // The loop over many points of Variable, with the constants Single keeps, so that it fits.
-  // Variable is read from the points themselves and its record written only once, after the
-  // loop: no callback runs in the loop that could read it, and a value loaded just after its
-  // 80-bit store would wait for that store, which waits for every point before it.
-  bool EmitMany(const TMachineEmitter& Single, const extended* Variable) {
-    FKept = Single.FKept;
-    FVariable = Variable;
-    Entry = Executable(getCurr<TEntry>());
-    return EmitFunction(true);
   }
 
   TEntry Entry = nullptr;
@@ -560,8 +555,8 @@ class TMachineEmitter : private TCodeMemory, public Xbyak::CodeGenerator {
   }
 
   // Arguments: the frame, the values, the results, the codes, the first index and the count;
-  // returns the index it stopped at. Single evaluates once, into the first result.
-  bool EmitFunction(bool ManyPoints) {
+  // returns the index it stopped at.
+  bool EmitFunction() {
     FStubs.clear();
     const Reg64 Kept[] = {Frame, PointCodes, Point, PastLast, PointValues, PointResults};
     for (const Reg64& Saved : Kept) push(Saved);
@@ -581,7 +576,7 @@ class TMachineEmitter : private TCodeMemory, public Xbyak::CodeGenerator {
     EmitFlagCheck(Fault);
     PointAddress(PointResults);
     Store(rax, 0);
-    if (ManyPoints) mov(byte[PointCodes + Point], 0);
+    mov(byte[PointCodes + Point], 0);
     inc(Point);
     cmp(Point, PastLast);
     jb(Loop, T_NEAR);
@@ -616,52 +611,80 @@ std::size_t CodeSize(std::size_t Instructions) {
   return Instructions * kBytesPerInstruction + kFixedPart;
 }
 
-}  // namespace
+// The constant the program reads most often, the variable of a plot as a rule; null when it reads
+// none.
+const extended* MostReadConstant(const std::vector<TInstruction>& Code) {
+  std::vector<std::pair<const extended*, int>> Reads;
+  for (const TInstruction& Step : Code) {
+    const TNorvexNode* Leaf = Step.Kind == TInstruction::kPush ? Step.Node
+                              : Step.Leaf                      ? Step.Node->Left
+                                                               : nullptr;
+    if (!Leaf || !Leaf->Constant) continue;
+    auto Found = std::find_if(Reads.begin(), Reads.end(),
+                              [&](const auto& Read) { return Read.first == Step.Leaf; });
+    if (Found == Reads.end()) Found = Reads.insert(Reads.end(), {Step.Leaf, 0});
+    ++Found->second;
+  }
+  const auto Most = std::max_element(
+      Reads.begin(), Reads.end(), [](const auto& A, const auto& B) { return A.second < B.second; });
+  return Most == Reads.end() ? nullptr : Most->first;
+}
 
-std::unique_ptr<TMachineCode> TMachineCode::Translate(const std::vector<TInstruction>& Code) {
+// The loop over the points of Variable, written and sealed; null when it does not fit the x87
+// registers or no executable memory can be had.
+std::unique_ptr<TMachineEmitter> Emitted(const std::vector<TInstruction>& Code,
+                                         const extended* Variable) {
   try {
     auto Emitter = std::make_unique<TMachineEmitter>(CodeSize(Code.size()), Code);
-    if (!Emitter->EmitSingle()) return nullptr;
+    if (!Emitter->Emit(Variable)) return nullptr;
     Emitter->Seal(Emitter->getSize());
-    std::unique_ptr<TMachineCode> Machine(new TMachineCode);
-    Machine->FSingle = Emitter->Entry;
-    Machine->FEmitter = std::move(Emitter);
-    Machine->FCode = &Code;
-    Machine->FCallsOut = std::any_of(Code.begin(), Code.end(), CalledFromMachineCode);
-    return Machine;
+    return Emitter;
   } catch (const std::exception&) {  // no executable memory, or the code did not fit
     return nullptr;
   }
 }
 
+}  // namespace
+
+// One loop serves both single evaluations and the many-points calls of the constant read most:
+// a compile writes one function, and the first many-points call none.
+std::unique_ptr<TMachineCode> TMachineCode::Translate(const std::vector<TInstruction>& Code) {
+  const extended* const Variable = MostReadConstant(Code);
+  std::unique_ptr<TMachineEmitter> Emitter = Emitted(Code, Variable);
+  if (!Emitter) return nullptr;
+  std::unique_ptr<TMachineCode> Machine(new TMachineCode);
+  Machine->FVariable = Variable;
+  Machine->FEntry = Emitter->Entry;
+  Machine->FEmitter = std::move(Emitter);
+  Machine->FCode = &Code;
+  Machine->FCallsOut = std::any_of(Code.begin(), Code.end(), CalledFromMachineCode);
+  return Machine;
+}
+
 TMachineCode::~TMachineCode() = default;
 
-// Made at the first call for a variable, again for another one; when that fails, every point
-// is left to the caller.
-bool TMachineCode::ReadyForMany(const TNorvexConstant& Variable) {
-  if (FManyVariable == &Variable.Value) return FMany != nullptr;
-  FManyVariable = &Variable.Value;
-  FMany = nullptr;
-  try {
-    FManyEmitter = std::make_unique<TMachineEmitter>(CodeSize(FCode->size()), *FCode);
-    if (!FManyEmitter->EmitMany(*FEmitter, &Variable.Value)) return false;
-    FManyEmitter->Seal(FManyEmitter->getSize());
-    FMany = FManyEmitter->Entry;
-  } catch (const std::exception&) {
-    FManyEmitter.reset();
+// The loop for any other variable is made at its first call, again for yet another one; when
+// that fails, every point is left to the caller.
+TMachineCode::TEntry TMachineCode::LoopFor(const TNorvexConstant& Variable) {
+  if (&Variable.Value == FVariable) return FEntry;
+  if (FOtherVariable != &Variable.Value) {
+    FOtherVariable = &Variable.Value;
+    FOtherEmitter = Emitted(*FCode, FOtherVariable);
+    FOther = FOtherEmitter ? FOtherEmitter->Entry : nullptr;
   }
-  return FMany != nullptr;
+  return FOther;
 }
 
 std::size_t TMachineCode::RunMany(TNorvexConstant& Variable, const extended* Values,
                                   extended* Results, std::uint8_t* Codes, std::size_t From,
                                   std::size_t Count) {
-  if (!ReadyForMany(Variable)) return From;
+  const TEntry Loop = LoopFor(Variable);
+  if (!Loop) return From;
   // Read first: the loop may write the results over the values (in place).
   const extended Last = Values[Count - 1];
   TFrame Frame;
   Frame.Stop = kDone;
-  const std::size_t At = FMany(&Frame, Values, Results, Codes, From, Count);
+  const std::size_t At = Loop(&Frame, Values, Results, Codes, From, Count);
   if (At == Count) Variable.Value = Last;
   return At;
 }

@@ -31,8 +31,9 @@ class TMachineCode {
     extended Spill[8];     // the values waiting under a call, top first
     std::uint32_t Mxcsr;
     std::uint32_t Stop;
-    std::uint8_t Declined;  // the operator just called declined or threw
-    TFaultWatch Watch;      // of the point under way, never careful
+    std::uint8_t Declined;   // the operator just called declined or threw
+    TFaultWatch Watch;       // of the point under way, never careful
+    std::uint8_t PointCode;  // written by a single evaluation as by each of many points
   };
   // The frame, the values, the results, the codes, the first index and the count; returns the
   // index it stopped at, with Stop in the frame.
@@ -44,9 +45,10 @@ class TMachineCode {
   ~TMachineCode();
 
   // One evaluation into Value; where it stopped, a declining operator's operands in the frame.
+  // The loop runs over one point, the variable's own value.
   std::uint32_t Run(TFrame& Frame, extended& Value) const {
     Frame.Stop = kDone;
-    FSingle(&Frame, nullptr, &Value, nullptr, 0, 1);
+    FEntry(&Frame, FVariable, &Value, &Frame.PointCode, 0, 1);
     return Frame.Stop;
   }
   // Variable takes each of Values from index From (below Count) on, and each point is evaluated,
@@ -60,16 +62,18 @@ class TMachineCode {
 
  private:
   TMachineCode() = default;
-  bool ReadyForMany(const TNorvexConstant& Variable);
+  TEntry LoopFor(const TNorvexConstant& Variable);
 
   const std::vector<TInstruction>* FCode = nullptr;  // the program's, which owns this code
-  TEntry FSingle = nullptr;
   bool FCallsOut = true;
+  // The loop over the points of the constant read most, which single evaluations run too.
+  const extended* FVariable = nullptr;
+  TEntry FEntry = nullptr;
   std::unique_ptr<TMachineEmitter> FEmitter;
-  // The loop over many points, for the variable it was made for.
-  const extended* FManyVariable = nullptr;
-  TEntry FMany = nullptr;
-  std::unique_ptr<TMachineEmitter> FManyEmitter;
+  // The loop for another variable, the last one asked for.
+  const extended* FOtherVariable = nullptr;
+  TEntry FOther = nullptr;
+  std::unique_ptr<TMachineEmitter> FOtherEmitter;
 };
 
 }  // namespace norvex
