@@ -199,8 +199,9 @@ class TNorvex {
   std::vector<const TNorvexConstant*> ConstantsRead(const TNorvexNode* Tree) const;
 
   // A tree evaluated again and again is compiled into a flat program that computes the same
-  // results and errors faster: a tree of n nodes at its evaluation number 4096 / n, the second at
-  // the earliest, when evaluating it one node at a time has cost about what compiling costs.
+  // results and errors faster: a tree of n nodes at its evaluation number 16 + 256 / n (rounded
+  // up; the second at the earliest), when evaluating it one node at a time has cost about what
+  // compiling it costs, a few microseconds. A many-points call counts each of its points.
   // SetCompileAfter fixes that number instead (1: at the first evaluation, 0: never), as does the
   // environment variable NORVEX_COMPILE_AFTER for a new engine. On x86-64 a program runs as x87
   // machine code, unless SetMachineCode(false) or NORVEX_MACHINE_CODE=0 turns that off or the

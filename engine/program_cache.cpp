@@ -16,10 +16,10 @@ namespace {
 // NORVEX_MACHINE_CODE=0 runs programs in the interpreter.
 std::uint32_t AfterFromEnvironment() {
   const char* Text = std::getenv("NORVEX_COMPILE_AFTER");
-  if (!Text || !*Text) return TPrograms::kByBudget;
+  if (!Text || !*Text) return TPrograms::kByCost;
   char* End = nullptr;
   const unsigned long Value = std::strtoul(Text, &End, 10);
-  return *End == 0 && Value < UINT32_MAX ? static_cast<std::uint32_t>(Value) : TPrograms::kByBudget;
+  return *End == 0 && Value < UINT32_MAX ? static_cast<std::uint32_t>(Value) : TPrograms::kByCost;
 }
 
 // The nodes of a tree, counted up to Limit.
@@ -49,9 +49,9 @@ TPrograms::TPrograms()
     : FAfter(AfterFromEnvironment()), FMachineCode(MachineCodeFromEnvironment()) {}
 
 std::uint32_t TPrograms::EvaluationsNeeded(const TNorvexNode& Tree) const {
-  if (FAfter != kByBudget) return FAfter;
-  const auto Nodes = static_cast<std::uint32_t>(CountNodes(Tree, kBudget));
-  return std::max<std::uint32_t>(2, kBudget / Nodes);
+  if (FAfter != kByCost) return FAfter;
+  const auto Nodes = static_cast<std::uint32_t>(CountNodes(Tree, kFixedCost));
+  return std::max<std::uint32_t>(2, kCostPerNode + (kFixedCost + Nodes - 1) / Nodes);
 }
 
 TProgram* TPrograms::Count(TSlot& Slot, std::uint32_t Evaluations) {

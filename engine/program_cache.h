@@ -13,15 +13,17 @@
 namespace norvex {
 
 // The programs of the last few trees an engine evaluated, found by comparing the tree's address.
-// Compiling a tree (into machine code, with its memory mapped and protected) costs about as much
-// as evaluating kBudget nodes one by one, so a tree is compiled once its evaluations have visited
-// that many nodes: a tree of n nodes at its evaluation number kBudget / n, and at the second at
-// the earliest. What node-by-node evaluation spent before then is at most what compiling costs,
-// and a tree evaluated once (a calculator's) is never compiled. SetCompileAfter fixes the count.
+// Compiling a tree of n nodes, its machine code included, costs about as much as evaluating
+// kFixedCost + kCostPerNode n nodes one by one (1.7 us for x+1, 3.4 us for sin(x)^2+cos(x)^2,
+// 5.3 us for a sum of 100 terms), so a tree is compiled once its evaluations have visited that
+// many nodes: at evaluation number kCostPerNode + kFixedCost / n, the second at the earliest. What
+// node-by-node evaluation spent before then is at most what compiling costs, and a tree evaluated
+// once (a calculator's) is never compiled. SetCompileAfter fixes the count.
 class TPrograms {
  public:
-  static constexpr std::uint32_t kBudget = 4096;
-  static constexpr std::uint32_t kByBudget = UINT32_MAX;  // the count that kBudget gives
+  static constexpr std::uint32_t kFixedCost = 256;
+  static constexpr std::uint32_t kCostPerNode = 16;
+  static constexpr std::uint32_t kByCost = UINT32_MAX;  // the count that the cost gives
   TPrograms();
 
   // Tree's program, counting Evaluations more of it; null while it is not (or can't be) compiled.
@@ -66,7 +68,7 @@ class TPrograms {
   std::size_t FNextVictim = 0;
   bool FHolding = false;  // some slot names a tree
   std::vector<std::unique_ptr<TProgram>> FRetired;
-  std::uint32_t FAfter = kByBudget;
+  std::uint32_t FAfter = kByCost;
   bool FMachineCode = true;
 };
 
