@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <iterator>
 #include <list>
@@ -17,14 +18,22 @@
 
 namespace norvex {
 
-// One memory object mapped twice, and the places in it no program holds.
+// One memory object mapped twice, and the places in it no program holds. Each thread writes
+// into a chunk of its own while it lives, so that compiling threads neither wait for each other
+// nor write into pages another one runs from; a program freed on another thread goes back to
+// its chunk all the same.
 struct TCodeChunk {
+  TCodeChunk(char* Writable, char* Executable, std::size_t Size, bool OneProgram)
+      : Writable(Writable), Executable(Executable), Size(Size), OneProgram(OneProgram) {}
+  std::mutex Lock;  // of Free and Owned
   char* Writable;
   char* Executable;
   std::size_t Size;
   std::map<std::size_t, std::size_t> Free;  // offset to length, no two adjoining
-  bool OneProgram;  // made for one program too large to share, and unmapped with it
-  bool Retired;     // a forked process's copy that can no longer be written: runs, takes nothing
+  bool OneProgram;     // made for one program too large to share, and unmapped with it
+  bool Owned = false;  // a thread writes its programs here
+  bool Retired =
+      false;  // a forked process's copy that can no longer be written: runs, takes nothing
 };
 
 namespace {
@@ -43,12 +52,14 @@ std::size_t RoundUp(std::size_t Size, std::size_t Unit) { return (Size + Unit - 
 // Shared by the engines of every thread. Never destroyed: an engine in static storage may free
 // its programs after any static pool would be gone.
 struct TChunks {
-  std::mutex Lock;
+  std::mutex Lock;  // of All and the settings below
   std::list<TCodeChunk> All;
   bool Refused = false;  // the system refused a double mapping: pages of their own from then on
-  int PagesOfTheirOwn = 0;
   bool WatchesForks = false;
 };
+
+// How many TPagesOfTheirOwn live.
+std::atomic<int> PagesAsked{0};
 
 TChunks& Chunks() {
   static TChunks* const Instance = new TChunks;
@@ -99,50 +110,41 @@ void CopyChunksForTheChild() {
   }
 }
 
+// Every lock of the chunks is held across a fork, so that the child finds none held by a thread
+// it no longer has.
+void LockAll() {
+  Chunks().Lock.lock();
+  for (TCodeChunk& Chunk : Chunks().All) Chunk.Lock.lock();
+}
+
+void UnlockAll() {
+  for (TCodeChunk& Chunk : Chunks().All) Chunk.Lock.unlock();
+  Chunks().Lock.unlock();
+}
+
 void WatchForks(TChunks& All) {
   if (All.WatchesForks) return;
   All.WatchesForks = true;
-  pthread_atfork([] { Chunks().Lock.lock(); }, [] { Chunks().Lock.unlock(); },
-                 [] {
-                   CopyChunksForTheChild();
-                   Chunks().Lock.unlock();
-                 });
+  pthread_atfork(LockAll, UnlockAll, [] {
+    CopyChunksForTheChild();
+    UnlockAll();
+  });
 }
 
-// A place of Size bytes, a multiple of the granule, in a chunk with room, or in a new one; null
-// when a new one can't be mapped.
-TCodeChunk* PlaceInAChunk(TChunks& All, std::size_t Size, std::size_t& Offset) {
-  if (Size <= kLargestShared) {
-    for (TCodeChunk& Chunk : All.All) {
-      if (Chunk.OneProgram) continue;
-      const auto Room = std::find_if(Chunk.Free.begin(), Chunk.Free.end(),
-                                     [&](const auto& Place) { return Place.second >= Size; });
-      if (Room == Chunk.Free.end()) continue;
-      Offset = Room->first;
-      const std::size_t Left = Room->second - Size;
-      Chunk.Free.erase(Room);
-      if (Left) Chunk.Free.emplace(Offset + Size, Left);
-      return &Chunk;
-    }
-  }
-  const bool OneProgram = Size > kLargestShared;
-  TCodeChunk Chunk{nullptr, nullptr,    OneProgram ? RoundUp(Size, kPage) : kChunkSize,
-                   {},      OneProgram, false};
-  if (!MapTwice(Chunk.Size, Chunk.Writable, Chunk.Executable, false)) return nullptr;
-  WatchForks(All);
-  if (Chunk.Size > Size) Chunk.Free.emplace(Size, Chunk.Size - Size);
-  Offset = 0;
-  return &All.All.emplace_back(std::move(Chunk));
+// A place of Size bytes, a multiple of the granule, in Chunk; false when it has no room.
+bool TakePlace(TCodeChunk& Chunk, std::size_t Size, std::size_t& Offset) {
+  const auto Room = std::find_if(Chunk.Free.begin(), Chunk.Free.end(),
+                                 [&](const auto& Place) { return Place.second >= Size; });
+  if (Room == Chunk.Free.end()) return false;
+  Offset = Room->first;
+  const std::size_t Left = Room->second - Size;
+  Chunk.Free.erase(Room);
+  if (Left) Chunk.Free.emplace(Offset + Size, Left);
+  return true;
 }
 
-void GiveBackToTheChunk(TChunks& All, TCodeChunk& Chunk, std::size_t Offset, std::size_t Size) {
+void GiveBackPlace(TCodeChunk& Chunk, std::size_t Offset, std::size_t Size) {
   if (Chunk.Retired) return;
-  if (Chunk.OneProgram) {
-    munmap(Chunk.Writable, Chunk.Size);
-    munmap(Chunk.Executable, Chunk.Size);
-    All.All.remove_if([&](const TCodeChunk& Each) { return &Each == &Chunk; });
-    return;
-  }
   auto Next = Chunk.Free.lower_bound(Offset);
   if (Next != Chunk.Free.end() && Offset + Size == Next->first) {
     Size += Next->second;
@@ -156,6 +158,84 @@ void GiveBackToTheChunk(TChunks& All, TCodeChunk& Chunk, std::size_t Offset, std
     }
   }
   Chunk.Free.emplace_hint(Next, Offset, Size);
+}
+
+// The chunk this thread writes into; a chunk left by a thread that ended is taken over.
+class TThreadsChunk {
+ public:
+  ~TThreadsChunk() { Leave(); }
+  TCodeChunk* Chunk = nullptr;
+  void Leave() {
+    if (!Chunk) return;
+    const std::lock_guard<std::mutex> Guard(Chunk->Lock);
+    Chunk->Owned = false;
+    Chunk = nullptr;
+  }
+};
+
+thread_local TThreadsChunk ThreadsChunk;
+
+// A chunk no thread writes into that has a place of Size bytes, now this thread's, or a new one;
+// null when a new one can't be mapped. Under the lock of all chunks.
+TCodeChunk* ChunkForThisThread(TChunks& All, std::size_t Size, std::size_t& Offset) {
+  for (TCodeChunk& Chunk : All.All) {
+    if (Chunk.OneProgram) continue;
+    const std::lock_guard<std::mutex> Guard(Chunk.Lock);
+    if (Chunk.Owned || Chunk.Retired || !TakePlace(Chunk, Size, Offset)) continue;
+    Chunk.Owned = true;
+    return &Chunk;
+  }
+  char *Writable, *Executable;
+  if (!MapTwice(kChunkSize, Writable, Executable, false)) return nullptr;
+  WatchForks(All);
+  TCodeChunk& Chunk = All.All.emplace_back(Writable, Executable, kChunkSize, false);
+  Chunk.Free.emplace(Size, kChunkSize - Size);
+  Chunk.Owned = true;
+  Offset = 0;
+  return &Chunk;
+}
+
+// A program too large to share a chunk gets one of its own; null when it can't be mapped.
+TCodeChunk* ChunkOfItsOwn(TChunks& All, std::size_t Size) {
+  char *Writable, *Executable;
+  const std::size_t Whole = RoundUp(Size, kPage);
+  if (!MapTwice(Whole, Writable, Executable, false)) return nullptr;
+  WatchForks(All);
+  return &All.All.emplace_back(Writable, Executable, Whole, true);
+}
+
+// A place of Size bytes: in this thread's chunk while it has room, without waiting for other
+// threads; else in another chunk or a new one. Null where the system refuses the mapping.
+TCodeChunk* PlaceInAChunk(std::size_t Size, std::size_t& Offset) {
+  if (TCodeChunk* Mine = ThreadsChunk.Chunk; Mine && Size <= kLargestShared) {
+    const std::lock_guard<std::mutex> Guard(Mine->Lock);
+    if (!Mine->Retired && TakePlace(*Mine, Size, Offset)) return Mine;
+  }
+  TChunks& All = Chunks();
+  const std::lock_guard<std::mutex> Guard(All.Lock);
+  if (All.Refused) return nullptr;
+  Offset = 0;
+  TCodeChunk* Chunk = Size > kLargestShared ? ChunkOfItsOwn(All, Size) : nullptr;
+  if (Size <= kLargestShared) {
+    ThreadsChunk.Leave();
+    Chunk = ChunkForThisThread(All, Size, Offset);
+    ThreadsChunk.Chunk = Chunk;
+  }
+  All.Refused = !Chunk;
+  return Chunk;
+}
+
+void GiveBackToTheChunk(TCodeChunk& Chunk, std::size_t Offset, std::size_t Size) {
+  if (Chunk.OneProgram) {
+    munmap(Chunk.Writable, Chunk.Size);
+    munmap(Chunk.Executable, Chunk.Size);
+    TChunks& All = Chunks();
+    const std::lock_guard<std::mutex> Guard(All.Lock);
+    All.All.remove_if([&](const TCodeChunk& Each) { return &Each == &Chunk; });
+    return;
+  }
+  const std::lock_guard<std::mutex> Guard(Chunk.Lock);
+  GiveBackPlace(Chunk, Offset, Size);
 }
 
 // --- Pages of their own -------------------------------------------------------------------------
@@ -217,20 +297,13 @@ void GiveBackPages(void* Address, std::size_t Size) {
 }  // namespace
 
 TCodeMemory::TCodeMemory(std::size_t Size) : FSize(RoundUp(Size, kGranule)) {
-  TChunks& All = Chunks();
-  {
-    const std::lock_guard<std::mutex> Guard(All.Lock);
-    if (!All.Refused && All.PagesOfTheirOwn == 0) {
-      std::size_t Offset = 0;
-      FChunk = PlaceInAChunk(All, FSize, Offset);
-      if (FChunk) {
-        FWritable = FChunk->Writable + Offset;
-        FDistance = reinterpret_cast<std::uintptr_t>(FChunk->Executable) -
-                    reinterpret_cast<std::uintptr_t>(FChunk->Writable);
-        return;
-      }
-      All.Refused = true;
-    }
+  std::size_t Offset = 0;
+  FChunk = PagesAsked.load(std::memory_order_relaxed) ? nullptr : PlaceInAChunk(FSize, Offset);
+  if (FChunk) {
+    FWritable = FChunk->Writable + Offset;
+    FDistance = reinterpret_cast<std::uintptr_t>(FChunk->Executable) -
+                reinterpret_cast<std::uintptr_t>(FChunk->Writable);
+    return;
   }
   FSize = RoundUp(Size, kPage);
   FWritable = PagesOfTheirOwn(FSize);
@@ -241,11 +314,11 @@ TCodeMemory::~TCodeMemory() {
     GiveBackPages(FWritable, FSize);
     return;
   }
-  TChunks& All = Chunks();
-  const std::lock_guard<std::mutex> Guard(All.Lock);
-  GiveBackToTheChunk(All, *FChunk,
-                     static_cast<std::size_t>(static_cast<char*>(FWritable) - FChunk->Writable),
-                     FSize);
+  GiveBackToTheChunk(*FChunk, OffsetInChunk(), FSize);
+}
+
+std::size_t TCodeMemory::OffsetInChunk() const {
+  return static_cast<std::size_t>(static_cast<char*>(FWritable) - FChunk->Writable);
 }
 
 void TCodeMemory::Seal(std::size_t Used) {
@@ -255,23 +328,12 @@ void TCodeMemory::Seal(std::size_t Used) {
   }
   const std::size_t Kept = std::max(kGranule, RoundUp(Used, kGranule));
   if (FChunk->OneProgram || Kept >= FSize) return;
-  TChunks& All = Chunks();
-  const std::lock_guard<std::mutex> Guard(All.Lock);
-  GiveBackToTheChunk(
-      All, *FChunk,
-      static_cast<std::size_t>(static_cast<char*>(FWritable) - FChunk->Writable) + Kept,
-      FSize - Kept);
+  GiveBackToTheChunk(*FChunk, OffsetInChunk() + Kept, FSize - Kept);
   FSize = Kept;
 }
 
-TPagesOfTheirOwn::TPagesOfTheirOwn() {
-  const std::lock_guard<std::mutex> Guard(Chunks().Lock);
-  ++Chunks().PagesOfTheirOwn;
-}
+TPagesOfTheirOwn::TPagesOfTheirOwn() { ++PagesAsked; }
 
-TPagesOfTheirOwn::~TPagesOfTheirOwn() {
-  const std::lock_guard<std::mutex> Guard(Chunks().Lock);
-  --Chunks().PagesOfTheirOwn;
-}
+TPagesOfTheirOwn::~TPagesOfTheirOwn() { --PagesAsked; }
 
 }  // namespace norvex

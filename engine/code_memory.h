@@ -36,6 +36,8 @@ class TCodeMemory {
   }
 
  private:
+  std::size_t OffsetInChunk() const;
+
   TCodeChunk* FChunk = nullptr;  // none for pages of its own
   void* FWritable = nullptr;
   std::size_t FSize;
