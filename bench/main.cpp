@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "expressions.h"
@@ -132,6 +133,16 @@ class TTable {
       if (Name.rfind(Group, 0) == 0) std::printf("%-56s %10.1f\n", Name.c_str() + Group.size(), Ns);
   }
 
+  // A round on every core against one thread's alone: 1 where the threads share nothing.
+  void PrintThreads() const {
+    const double One = Of("threads/compile and free/1 thread"),
+                 Every = Of("threads/compile and free/every core");
+    std::printf(
+        "\nseparate engines compiling and freeing trees: %.2f us a round alone, %.2f us "
+        "on every core at once (%u threads), ratio %.2f\n",
+        One / 1e3, Every / 1e3, std::thread::hardware_concurrency(), Every / One);
+  }
+
   void PrintSamples() const {
     const double Failing = Of("sample/sqrt(x)/failing at -1");
     const double Succeeding = Of("sample/sqrt(x)/succeeding at 1");
@@ -169,6 +180,7 @@ int main(int argc, char** argv) {
   norvex::bench::RegisterParsing();
   norvex::bench::RegisterPainting();
   norvex::bench::RegisterEnvironment();
+  norvex::bench::RegisterThreads();
   norvex::bench::TCollector Collector;
   benchmark::RunSpecifiedBenchmarks(&Collector);
   const norvex::bench::TTable Table(Collector.Nanoseconds);
@@ -178,5 +190,6 @@ int main(int argc, char** argv) {
   Table.PrintSamples();
   Table.PrintPaints();
   Table.PrintEnvironments();
+  Table.PrintThreads();
   benchmark::Shutdown();
 }

@@ -15,11 +15,12 @@ namespace norvex::bench {
 std::map<std::string, double>& ItemsPerIteration();
 
 template <typename TFunction, typename... TArguments>
-void RegisterRow(const std::string& Group, const std::string& Row, const std::string& Peer,
-                 double Items, TFunction Function, const TArguments&... Arguments) {
+benchmark::internal::Benchmark* RegisterRow(const std::string& Group, const std::string& Row,
+                                            const std::string& Peer, double Items,
+                                            TFunction Function, const TArguments&... Arguments) {
   const std::string Name = Group + "/" + Row + "/" + Peer;
   ItemsPerIteration()[Name] = Items;
-  benchmark::RegisterBenchmark(Name.c_str(), Function, Arguments...);
+  return benchmark::RegisterBenchmark(Name.c_str(), Function, Arguments...);
 }
 
 // TryEvaluate of Tree at every iteration, its value kept.
@@ -35,5 +36,6 @@ void RegisterEvaluation();
 void RegisterParsing();
 void RegisterPainting();  // one plot paint into an offscreen image
 void RegisterEnvironment();
+void RegisterThreads();  // separate engines on every core
 
 }  // namespace norvex::bench
