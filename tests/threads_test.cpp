@@ -53,9 +53,11 @@ TResult Compute(TNorvex& Engine, const char* Term) {
 }
 
 // Every term at every round's x, on an engine of this thread; First rotates the order of the
-// terms, so that the two threads are at different terms at the same time.
-std::vector<TResult> ComputeAll(std::size_t First) {
+// terms, so that the two threads are at different terms at the same time. Compiled: every tree
+// compiled at its first evaluation, so that both threads write and free machine code at once.
+std::vector<TResult> ComputeAll(std::size_t First, bool Compiled) {
   TNorvex Engine;
+  if (Compiled) Engine.SetCompileAfter(1);
   Engine.AddExtendedFunctions();
   Engine.AddAngleConversions();
   Engine.AddConstant("x", 0);
@@ -71,13 +73,13 @@ std::vector<TResult> ComputeAll(std::size_t First) {
   return Results;
 }
 
-TEST(TwoThreads, ComputeWhatEachComputesAlone) {
-  const std::vector<TResult> Alone = ComputeAll(0);
+void ExpectTwoThreadsComputeWhatOneComputesAlone(bool Compiled) {
+  const std::vector<TResult> Alone = ComputeAll(0, Compiled);
   std::vector<TResult> Together[2];
   std::latch Start(2);
   auto Worker = [&](std::size_t Index) {
     Start.arrive_and_wait();
-    Together[Index] = ComputeAll(Index * std::size(kTerms) / 2);
+    Together[Index] = ComputeAll(Index * std::size(kTerms) / 2, Compiled);
   };
   std::thread First(Worker, 0), Second(Worker, 1);
   First.join();
@@ -90,6 +92,14 @@ TEST(TwoThreads, ComputeWhatEachComputesAlone) {
       EXPECT_TRUE(Results[I] == Alone[I]) << Results[I].Text << " / " << Results[I].Msg;
     }
   }
+}
+
+TEST(TwoThreads, ComputeWhatEachComputesAlone) {
+  ExpectTwoThreadsComputeWhatOneComputesAlone(false);
+}
+
+TEST(TwoThreads, CompileWhatEachCompilesAlone) {
+  ExpectTwoThreadsComputeWhatOneComputesAlone(true);
 }
 
 }  // namespace
