@@ -140,6 +140,7 @@ class TMachineEmitter : private TCodeMemory, public Xbyak::CodeGenerator {
   static constexpr std::int32_t kMxcsr = offsetof(TFrame, Mxcsr);
   static constexpr std::int32_t kStop = offsetof(TFrame, Stop);
   static constexpr std::int32_t kDeclined = offsetof(TFrame, Declined);
+  static constexpr std::int32_t kFreshValues = offsetof(TFrame, FreshValues);
   static constexpr std::int32_t kMayHide = offsetof(TFrame, Watch) + offsetof(TFaultWatch, MayHide);
   static constexpr std::int32_t kLibraryRan =
       offsetof(TFrame, Watch) + offsetof(TFaultWatch, LibraryRan);
@@ -451,11 +452,37 @@ class TMachineEmitter : private TCodeMemory, public Xbyak::CodeGenerator {
     }
   }
 
+  // The right operand, a leaf, into the frame, and the function that takes it into r11. In a loop
+  // its bits are copied, which spares the x87 unit a slow 80-bit store and load per point; but a
+  // single evaluation reads values just written, often by an 80-bit store, and a copy in two
+  // 64-bit halves would wait for that store to reach memory: the leaf goes through the x87 stack
+  // then, where there is room for it.
+  void EmitRightLeaf(const TInstruction& Step, const TInstruction& Push) {
+    if (!HasRoom(1)) {
+      CopyRightBits(Push);
+      mov(r11, reinterpret_cast<std::uintptr_t>(kInPlaceCalls[true][Step.Opcode - 1]));
+      return;
+    }
+    Xbyak::Label ThroughTheStack, Copied;
+    cmp(byte[Frame + kFreshValues], 0);
+    jne(ThroughTheStack, T_NEAR);
+    CopyRightBits(Push);
+    mov(r11, reinterpret_cast<std::uintptr_t>(kInPlaceCalls[true][Step.Opcode - 1]));
+    jmp(Copied, T_NEAR);
+    L(ThroughTheStack);
+    ++FDepth;
+    LoadLeaf(Push);
+    Store(Frame, kRightOperand);
+    --FDepth;
+    mov(r11, reinterpret_cast<std::uintptr_t>(kInPlaceCalls[false][Step.Opcode - 1]));
+    L(Copied);
+  }
+
   // The operands to the frame, every other value waiting too; the quick form; the values back.
   // Bits: the right operand, a leaf, is the push before, not on the x87 stack.
   void EmitCall(const TInstruction& Step, std::uint32_t Index, bool Bits) {
     if (Bits) {
-      CopyRightBits(FCode[Index - 1]);
+      EmitRightLeaf(Step, FCode[Index - 1]);
     } else {
       Store(Frame, kRightOperand);
       --FDepth;
@@ -472,13 +499,13 @@ class TMachineEmitter : private TCodeMemory, public Xbyak::CodeGenerator {
     mov(rdi, Frame);
     if (Step.Kind == TInstruction::kInPlace) {
       mov(esi, Step.Present);
-      mov(rax, reinterpret_cast<std::uintptr_t>(kInPlaceCalls[Bits][Step.Opcode - 1]));
+      if (!Bits) mov(r11, reinterpret_cast<std::uintptr_t>(kInPlaceCalls[false][Step.Opcode - 1]));
     } else {
       mov(rsi, reinterpret_cast<std::uintptr_t>(Step.Quick));
       mov(edx, Step.Present);
-      mov(rax, reinterpret_cast<std::uintptr_t>(&CallQuick));
+      mov(r11, reinterpret_cast<std::uintptr_t>(&CallQuick));
     }
-    call(rax);
+    call(r11);
     cmp(byte[Frame + kDeclined], 0);
     jne(Stub(Index, 0, 1).Label, T_NEAR);     // the result dropped
     for (int I = Waiting - 1; I >= 0; --I) {  // each under the result, which stays on top
@@ -684,6 +711,7 @@ std::size_t TMachineCode::RunMany(TNorvexConstant& Variable, const extended* Val
   const extended Last = Values[Count - 1];
   TFrame Frame;
   Frame.Stop = kDone;
+  Frame.FreshValues = false;
   const std::size_t At = Loop(&Frame, Values, Results, Codes, From, Count);
   if (At == Count) Variable.Value = Last;
   return At;

@@ -34,6 +34,7 @@ class TMachineCode {
     std::uint8_t Declined;   // the operator just called declined or threw
     TFaultWatch Watch;       // of the point under way, never careful
     std::uint8_t PointCode;  // written by a single evaluation as by each of many points
+    bool FreshValues;        // the values were just written: a single evaluation's record
   };
   // The frame, the values, the results, the codes, the first index and the count; returns the
   // index it stopped at, with Stop in the frame.
@@ -48,6 +49,7 @@ class TMachineCode {
   // The loop runs over one point, the variable's own value.
   std::uint32_t Run(TFrame& Frame, extended& Value) const {
     Frame.Stop = kDone;
+    Frame.FreshValues = true;
     FEntry(&Frame, FVariable, &Value, &Frame.PointCode, 0, 1);
     return Frame.Stop;
   }
