@@ -135,8 +135,10 @@ inline extended Logarithm(library::TCall& Call, extended L, extended R) {
 inline extended Sine(extended, extended R) { return elementary::Sine(R); }
 inline extended Cosine(extended, extended R) { return elementary::Cosine(R); }
 
+// The tangent's domain: where the cosine is 0. Below 2^63 no argument lies close enough to an odd
+// multiple of pi/2 for its cosine to round to 0, so the test needs no cosine computed.
 inline extended Tangent(library::TCall& Call, extended, extended R) {
-  if (elementary::Cosine(R) == 0)
+  if (std::fabs(R) >= elementary::kTrigonometricLimit && !std::isinf(R))
     return Call.Reject(kErrorDivisionByZero, kRightSide, "right argument out of range");
   return x87::Tan(R);
 }
