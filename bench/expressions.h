@@ -37,6 +37,9 @@ inline const std::vector<TExpression>& Expressions() {
       {"arctan(x)", "arctan(x)", "atan(x)"},
       {"x max 0.5", "x max 0.5", "max(x,0.5)"},
       {"x hypot 1", "x hypot 1", "hypot(x,1)"},
+      {"ln(x*x+1)", "ln(x*x+1)", "ln(x*x+1)"},
+      {"(x*x+1)^0.37", "(x*x+1)^0.37", "(x*x+1)^0.37"},
+      {"tan(x)", "tan(x)", "tan(x)"},
   };
   return kExpressions;
 }
@@ -66,6 +69,9 @@ inline constexpr long double (*kByHand[])(long double) = {
     [](long double X) { return std::atan(X); },
     [](long double X) { return X >= 0.5L ? X : 0.5L; },
     [](long double X) { return std::hypot(X, 1.0L); },
+    [](long double X) { return std::log(X * X + 1); },
+    [](long double X) { return std::pow(X * X + 1, 0.37L); },
+    [](long double X) { return std::tan(X); },
 };
 
 // The 4001 points of x a plot at the start range samples: -20 to 20 in steps of 0.01.

@@ -1,9 +1,9 @@
 #include "elementary.h"
 
-#include <cfenv>
 #include <cmath>
 
 #include "faults.h"
+#include "x87_arithmetic.h"
 #include "x87_math.h"
 
 namespace norvex::elementary {
@@ -12,9 +12,6 @@ namespace {
 
 // From here on e^-|R| lies below half an ulp of e^|R|: sinh and cosh are e^|R| / 2, tanh is 1.
 constexpr extended kOneExponentialOnly = 23;
-
-// The largest extended value below 2^63, where a 64-bit significand has one bit after the point.
-constexpr extended kJustBelowTwo63 = 0x1p63L - 0.5L;
 
 // From 1 on, e^|R| - e^-|R| cancels less than a bit.
 constexpr extended kLittleCancellation = 1;
@@ -44,45 +41,46 @@ constexpr extended kCoshSeries[] = {1 / 2.0L,
                                     1 / 2432902008176640000.0L,
                                     1 / 1124000727777607680000.0L};
 
-extended SinhSeries(extended Magnitude) {
+// The series as their leading term and the rest, not yet summed.
+x87::TPair SinhSeriesParts(extended Magnitude) {
   const extended Square = Magnitude * Magnitude;
-  return Magnitude + Magnitude * Square * x87::Polynomial(Square, kSinhSeries);
+  return {Magnitude, Magnitude * Square * x87::Polynomial(Square, kSinhSeries)};
 }
 
-extended CoshSeries(extended Magnitude) {
+x87::TPair CoshSeriesParts(extended Magnitude) {
   const extended Square = Magnitude * Magnitude;
-  return 1 + Square * x87::Polynomial(Square, kCoshSeries);
+  return {1, Square * x87::Polynomial(Square, kCoshSeries)};
+}
+
+extended Summed(x87::TPair Parts) { return Parts.Head + Parts.Tail; }
+
+// The quotient of two series, each given as its leading term and the rest: the rounded quotient Q
+// corrected by (Numerator - Q Denominator) / Denominator, with the products of Q exact as sums of
+// two: of the roundings of the two sums and of the division, little but the last one shows.
+extended QuotientOfSeries(x87::TPair Numerator, x87::TPair Denominator) {
+  const extended Divisor = Denominator.Head + Denominator.Tail;
+  const extended Quotient = (Numerator.Head + Numerator.Tail) / Divisor;
+  const x87::TPair ByHead = x87::TwoProduct(Quotient, Denominator.Head);
+  const x87::TPair ByTail = x87::TwoProduct(Quotient, Denominator.Tail);
+  const extended Residual = ((Numerator.Head - ByHead.Head) - ByHead.Tail) +
+                            ((Numerator.Tail - ByTail.Head) - ByTail.Tail);
+  return Quotient + Residual / Divisor;
 }
 
 extended SinhOfMagnitude(extended Magnitude) {
   if (Magnitude >= kOneExponentialOnly) return x87::ScaledExp(Magnitude, -1);
   if (Magnitude >= kLittleCancellation) return x87::ExpAndReciprocal(Magnitude, -1) / 2;
-  return SinhSeries(Magnitude);
+  return Summed(SinhSeriesParts(Magnitude));
 }
 
 extended CoshOfMagnitude(extended Magnitude) {
   if (Magnitude >= kOneExponentialOnly) return x87::ScaledExp(Magnitude, -1);
   if (Magnitude >= kLittleCancellation) return x87::ExpAndReciprocal(Magnitude, 1) / 2;
-  return CoshSeries(Magnitude);
+  return Summed(CoshSeriesParts(Magnitude));
 }
 
 // 2 e^-|R|, where the reciprocal of sinh or cosh would overflow on the way to a result of 0.
 extended TwiceExpOfMinus(extended Magnitude) { return x87::ScaledExp(-Magnitude, 1); }
-
-// On its way powl rounds the exponent to an integer, and the one just below 2^63 rounds to 2^63,
-// beyond the 64-bit range: it raises the invalid flag over a right result. No power of a positive
-// finite base is an invalid operation, so that flag is taken back, unless an earlier step of the
-// evaluation had raised it.
-// The compiler takes powl for a function of its operands alone and may move it across the tests of
-// the flags; the empty statements keep it between them.
-extended PowerJustBelowTwo63(extended Base) {
-  const bool RaisedBefore = std::fetestexcept(FE_INVALID) != 0;
-  asm volatile("" : "+t"(Base));
-  extended Result = std::pow(Base, kJustBelowTwo63);
-  asm volatile("" : "+t"(Result));
-  if (!RaisedBefore) std::feclearexcept(FE_INVALID);
-  return Result;
-}
 
 }  // namespace
 
@@ -110,19 +108,19 @@ extended HyperbolicTangent(extended R) {
   const extended Magnitude = std::fabs(R);
   extended Value = 1;
   if (Magnitude < kLittleCancellation) {
-    Value = SinhSeries(Magnitude) / CoshSeries(Magnitude);
+    Value = QuotientOfSeries(SinhSeriesParts(Magnitude), CoshSeriesParts(Magnitude));
   } else if (!(Magnitude >= kOneExponentialOnly)) {  // a NaN too
     Value = 1 - 2 / (x87::ExpM1(2 * Magnitude) + 2);
   }
   return x87::CopySign(Value, R);
 }
 
-// Near 0 the quotient of the two series in one rounding, not the reciprocal of a rounded tanh.
+// Near 0 the quotient of the two series, not the reciprocal of a rounded tanh.
 extended HyperbolicCotangent(extended R) {
   const extended Magnitude = std::fabs(R);
   if (Magnitude <= kTolerance || !(Magnitude < kLittleCancellation))
     return 1 / HyperbolicTangent(R);
-  return x87::CopySign(CoshSeries(Magnitude) / SinhSeries(Magnitude), R);
+  return x87::CopySign(QuotientOfSeries(CoshSeriesParts(Magnitude), SinhSeriesParts(Magnitude)), R);
 }
 
 extended HyperbolicCosecant(extended R) {
@@ -146,9 +144,8 @@ extended PowerBeyondSquaring(extended Base, extended Exponent) {
   // The logarithm of a negative base or of 0 is the fault itself; stop there.
   if (!(Base > 0)) return x87::Log(Base);
   if (std::isinf(Base)) return faults::InvalidOperation();  // the exponential of an infinity
-  // e^(R ln L) with R ln L rounded would lose digits; powl carries the product further.
-  if (Exponent == kJustBelowTwo63) return PowerJustBelowTwo63(Base);
-  return std::pow(Base, Exponent);
+  // e^(R ln L) with R ln L rounded would lose digits; the product is carried further.
+  return x87::PowerOfPositive(Base, Exponent);
 }
 
 }  // namespace norvex::elementary

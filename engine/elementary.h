@@ -40,8 +40,9 @@ inline extended Exponential(extended R) {
 // The largest whole exponent the power raises by repeated squaring.
 inline constexpr extended kLargestSquaredExponent = 2147483647;
 
-// Whether the power raises Base to this Exponent by repeated squaring; it calls the C library for
-// every other finite one. Whole in any rounding mode; std::trunc would switch the mode twice.
+// Whether the power raises Base to this Exponent by repeated squaring; every other finite one
+// goes through the logarithm and the exponential. Whole in any rounding mode; std::trunc would
+// switch the mode twice.
 inline bool RaisedBySquaring(extended Exponent) {
   return Exponent == std::rint(Exponent) && std::fabs(Exponent) <= kLargestSquaredExponent;
 }

@@ -1,5 +1,6 @@
-// The building blocks of the extended-precision kernels: the processor's instructions that the
-// compiler has no name for, and sums and products carried to about 128 bits as pairs of values.
+// The building blocks of the extended-precision kernels: sums and products carried to about 128
+// bits as pairs of values, and the processor's arctangent instruction, which the angle of a point
+// still takes.
 // Small and inline, so that the kernels built from them keep their values in registers.
 #pragma once
 
@@ -11,56 +12,14 @@
 #include "x87_math.h"
 
 namespace norvex::x87 {
-// The instructions, each within about half an ulp of the exact result in its stated domain. The
+
+// The angle of the point (X, Y), by the processor's instruction, within about half an ulp. The
 // constraints name the register stack: "t" its top, "u" the register below; the clobbered st(1)
 // is the operand the instruction pops.
-
-inline extended Fptan(
-    extended X) {  // accurate for |X| up to about pi/4; pushes a 1 above the tangent
-  extended One;
-  asm("fptan" : "=t"(One), "=u"(X) : "0"(X));
-  return X;
-}
-
-inline extended Fpatan(extended Y, extended X) {  // the angle of the point (X, Y)
+inline extended Fpatan(extended Y, extended X) {
   extended Angle;
   asm("fpatan" : "=t"(Angle) : "0"(X), "u"(Y) : "st(1)");
   return Angle;
-}
-
-inline extended Fyl2x(extended X, extended Factor) {  // Factor * log2(X)
-  extended Product;
-  asm("fyl2x" : "=t"(Product) : "0"(X), "u"(Factor) : "st(1)");
-  return Product;
-}
-
-inline extended Fyl2xp1(extended X, extended Factor) {  // Factor * log2(1 + X), |X| < 1 - sqrt(2)/2
-  extended Product;
-  asm("fyl2xp1" : "=t"(Product) : "0"(X), "u"(Factor) : "st(1)");
-  return Product;
-}
-
-inline extended F2xm1(extended X) {  // 2^X - 1, |X| <= 1
-  asm("f2xm1" : "+t"(X));
-  return X;
-}
-
-inline extended Fscale(extended X, extended Exponent) {  // X * 2^Exponent for an integral Exponent
-  asm("fscale" : "+t"(X) : "u"(Exponent));
-  return X;
-}
-
-inline extended Frndint(extended X) {  // to the nearest integer
-  asm("frndint" : "+t"(X));
-  return X;
-}
-
-// X's significand, of a magnitude in [1, 2), with its power of 2 in Exponent; exact, subnormal
-// values included.
-inline extended Fxtract(extended X, extended& Exponent) {
-  extended Significand;
-  asm("fxtract" : "=t"(Significand), "=u"(Exponent) : "0"(X));
-  return Significand;
 }
 
 // An unevaluated sum Head + Tail, with Tail below an ulp of Head: a value to about 128 bits.

@@ -1,7 +1,7 @@
-// Elementary functions from the processor's own transcendental instructions, behind argument
-// reductions accurate enough that the results stay within an ulp of the C library's long double
-// functions, at a fraction of their cost; the sine and cosine from their series, the arctangent
-// from a table and two short series.
+// Elementary functions behind argument reductions accurate enough that the results stay within
+// an ulp of the C library's long double functions, at a fraction of their cost. The exponentials,
+// logarithms and powers come from tables and short series of basic operations alone; the
+// trigonometric functions say how they are made where they are defined.
 // Special values and the invalid-operation, division-by-zero and overflow flags are those of the
 // C library (sinl, cosl, tanl, atanl, atan2l, expl, logl, log2l); underflow and inexact flags may
 // differ, as they are no faults.
@@ -25,9 +25,9 @@ extended Polynomial(extended X, const TCoefficient (&Coefficients)[N]) {
   return Sum;
 }
 
-// Sin, Cos and Tan of a NaN or of a magnitude from here on are the C library's, which reduces such
-// arguments itself; below it, the quadrant count of our own reduction has at most 20 bits.
-inline constexpr extended kReductionLimit = 0x1p20L;
+// Sin, Cos and Tan of a NaN or of a magnitude from here on are the C library's; the operators give
+// 0 there, as the processor's fsin and fcos reduce no such argument.
+inline constexpr extended kReductionLimit = 0x1p63L;
 
 // std::copysign, which the compiler computes from the status word of fxam: reading that word
 // waits for every x87 instruction before it, so that evaluations in a row no longer overlap. A
@@ -56,6 +56,10 @@ extended Log2(extended X);
 // The logarithm of X to the base Base, log2(X) / log2(Base), both logarithms carried to about
 // 128 bits, so that little but the quotient rounds.
 extended LogToBase(extended Base, extended X);
+// Base^Exponent for a positive finite Base and a finite Exponent, as e^(Exponent ln Base) with the
+// product carried to about 2^-82 of it: within about an ulp, overflowing only where the exact
+// result does.
+extended PowerOfPositive(extended Base, extended Exponent);
 // Gamma(L + 1) for an L that is no negative whole number; overflows from L > 1755 on.
 extended Factorial(extended L);
 // Base^N, or 1 / Base^N when Reciprocal is set, for N from 1 on: the squares and products carried

@@ -16,6 +16,7 @@
 #include <random>
 #include <vector>
 
+#include "elementary.h"
 #include "faults.h"
 #include "norvex.h"
 
@@ -457,6 +458,179 @@ TEST_F(X87MathTest, ArcTan2TakesTheQuadrantFromTheSigns) {
     EXPECT_TRUE(Alike(Result.Value, Case.Angle)) << std::hexfloat << Result.Value;
     EXPECT_EQ(Result.Faults, 0);
   }
+}
+
+// Arguments where the sine, cosine and tangent switch between their ways: the table's points
+// k pi/256 are a step of pi/256 apart, and within 7 points of a zero the reduction to the quadrant
+// and a series take over; halfway between points on either side of that border, and at the
+// borders of every step, for multiples of pi/2 small and large, below 2^20 and beyond, where the
+// reduction takes 2/pi's bits; with the arguments closest to multiples of pi/2, and a spread of
+// ordinary ones.
+std::vector<extended> TrigonometricSwitchPoints() {
+  const __float128 HalfPi = 2 * atanq(1);
+  const __float128 Step = HalfPi / 128;
+  std::vector<extended> Points;
+  for (const __float128 Multiple : {0.0, 1.0, 2.0, 3.0, 7.0, 1e3, 654321.0, 1e9, 3e15, 5.8e18})
+    for (int K = -9; K <= 9; ++K)
+      for (const extended Part : {-0.5L, -0.4999L, 0.0001L, 0.4999L, 0.5L})
+        Points.push_back(static_cast<extended>(Multiple * HalfPi + (K + Part) * Step));
+  for (extended X : kClosestToMultiplesOfHalfPi) Points.push_back(X);
+  TRandom Random;
+  for (int I = 0; I < 100'000; ++I) Points.push_back(Random.Between(-20, 20));
+  return Points;
+}
+
+// Summed from their small parts first, and the tangent divided with one correction, the sine,
+// cosine and tangent round once in effect: within an eighth of an ulp beyond the rounding.
+TEST_F(X87MathTest, SineCosineAndTangentRoundOnceInEffect) {
+  constexpr double kBound = 0.625;
+  for (const TUnary& Subject : {kSin, kCos, kTan}) {
+    double Largest = 0;
+    extended Worst = 0;
+    for (extended X : TrigonometricSwitchPoints()) {
+      if (X == 0) continue;  // sin 0 and tan 0 are 0, which has no ulp
+      const TOutcome Ours = Outcome(Subject.Ours, X);
+      const double Error = UlpError(Ours.Value, Subject.Exact(X));
+      std::feclearexcept(FE_ALL_EXCEPT);
+      EXPECT_EQ(Ours.Faults, 0) << Subject.Name << " at " << std::hexfloat << X;
+      if (Error > Largest) Largest = Error, Worst = X;
+    }
+    EXPECT_LE(Largest, kBound) << Subject.Name << " at " << std::hexfloat << Worst;
+  }
+}
+
+// Every step of the sine, cosine and tangent keeps the symmetry of its table, series and
+// reduction, so that sin and tan are odd and cos even to the last bit.
+TEST_F(X87MathTest, SineAndTangentAreOddAndCosineEvenToTheLastBit) {
+  for (extended X : TrigonometricSwitchPoints()) {
+    SCOPED_TRACE(testing::Message() << std::hexfloat << X);
+    EXPECT_EQ(x87::Sin(-X), -x87::Sin(X));
+    EXPECT_EQ(x87::Cos(-X), x87::Cos(X));
+    EXPECT_EQ(x87::Tan(-X), -x87::Tan(X));
+  }
+}
+
+// e^X - 1 and ln(1 + X) near 0, where they keep their relative accuracy, and further out: within
+// an ulp of the exact value, and without a fault. (The C library's expm1l and log1pl stray further
+// from it than that, so the comparison is with the exact value alone.)
+std::vector<extended> NearZeroPoints(extended Low, extended High) {
+  TRandom Random;
+  std::vector<extended> Points;
+  for (long I = 0; I < 400'000; ++I)
+    Points.push_back(Random.PlusOrMinus(std::exp2(-Random.Between(0, 70))));
+  for (long I = 0; I < 400'000; ++I) Points.push_back(Random.Between(Low, High));
+  return Points;
+}
+
+TEST_F(X87MathTest, ExpM1AndLog1PStayWithinAnUlpNearZeroAndBeyond) {
+  struct TNearZero {
+    const char* Name;
+    extended (*Ours)(extended);
+    __float128 (*Exact)(__float128);
+    std::vector<extended> Points;
+  };
+  const TNearZero kSubjects[] = {{"ExpM1", x87::ExpM1, expm1q, NearZeroPoints(-100, 100)},
+                                 {"Log1P", x87::Log1P, log1pq, NearZeroPoints(-0.9999L, 1e6L)}};
+  for (const TNearZero& Subject : kSubjects) {
+    double Largest = 0;
+    extended Worst = 0;
+    for (extended X : Subject.Points) {
+      const TOutcome Ours = Outcome(Subject.Ours, X);
+      const double Error = UlpError(Ours.Value, Subject.Exact(X));
+      std::feclearexcept(FE_ALL_EXCEPT);
+      EXPECT_EQ(Ours.Faults, 0) << Subject.Name << " at " << std::hexfloat << X;
+      if (Error > Largest) Largest = Error, Worst = X;
+    }
+    EXPECT_LE(Largest, 1) << Subject.Name << " at " << std::hexfloat << Worst;
+  }
+}
+
+// The power of a positive base, against powl: over the whole range of results, subnormal ones and
+// overflows included, and for bases near 1 with large exponents, where the exponent's product with
+// the logarithm must be carried beyond 64 bits.
+struct TPowerPoint {
+  extended Base;
+  extended Exponent;
+};
+
+std::ostream& operator<<(std::ostream& Out, const TPowerPoint& P) {
+  return Out << P.Base << " ^ " << P.Exponent;
+}
+
+extended OursPower(TPowerPoint P) { return x87::PowerOfPositive(P.Base, P.Exponent); }
+[[gnu::noinline]] extended LibraryPower(TPowerPoint P) { return std::pow(P.Base, P.Exponent); }
+__float128 ExactPower(TPowerPoint P) { return powq(P.Base, P.Exponent); }
+
+std::vector<TPowerPoint> PowerPoints() {
+  TRandom Random;
+  std::vector<TPowerPoint> Points;
+  for (long I = 0; I < 600'000; ++I) {
+    const extended Base = std::exp2(Random.Between(-16000, 16000));
+    Points.push_back({Base, Random.Between(-16500, 16500) / std::fabs(std::log2(Base))});
+  }
+  for (long I = 0; I < 300'000; ++I) {
+    const extended Offset = Random.PlusOrMinus(std::exp2(-Random.Between(1, 60)));
+    Points.push_back({1 + Offset, Random.Between(-100, 100) / Offset});
+  }
+  for (long I = 0; I < 300'000; ++I)
+    Points.push_back({std::exp2(Random.Between(-100, 100)), Random.Between(-50, 50)});
+  return Points;
+}
+
+TEST_F(X87MathTest, PowerOfPositiveStaysWithinAnUlpOfTheCLibrary) {
+  ExpectCloseToTheLibrary(
+      TSubject<TPowerPoint>{"PowerOfPositive", OursPower, LibraryPower, ExactPower, 1},
+      PowerPoints());
+}
+
+// The power at the ends of the range: the overflow flag exactly where the result leaves it, none
+// on the way to a result of 0 or to a subnormal one, however large the exponent.
+TEST_F(X87MathTest, PowerOfPositiveFaultsOnlyWhereTheResultOverflows) {
+  struct TCase {
+    TPowerPoint Point;
+    extended Value;
+    int Faults;
+  };
+  const TCase kCases[] = {
+      {{2, 0.5L}, 1.41421356237309504880L, 0},
+      {{4, -0.5L}, 0.5L, 0},
+      {{1, 0x1p64L}, 1, 0},
+      {{1, -kMax}, 1, 0},
+      {{0.5L, 0x1p40L}, 0, 0},
+      {{2, 0x1p40L}, kInf, FE_OVERFLOW},
+      {{2, 16383.5L}, 0xB.504F333F9DE6484p+16380L, 0},
+      {{2, 16384}, kInf, FE_OVERFLOW},
+      {{0x1p16383L, 1.0001L}, kInf, FE_OVERFLOW},
+      {{2, -16445}, kSmallestSubnormal, 0},
+      {{2, -16446}, 0, 0},
+      {{kSmallestSubnormal, 0.5L}, 0xB.504F333F9DE6484p-8226L, 0},
+      {{1e-4000L, 1e4931L}, 0, 0},
+      {{1e4000L, 1e4931L}, kInf, FE_OVERFLOW},
+      {{1e4000L, -1e4931L}, 0, 0},
+  };
+  for (const TCase& Case : kCases) {
+    SCOPED_TRACE(testing::Message() << std::hexfloat << Case.Point);
+    const TOutcome Result = Outcome(OursPower, Case.Point);
+    EXPECT_TRUE(Alike(Result.Value, Case.Value)) << std::hexfloat << Result.Value;
+    EXPECT_EQ(Result.Faults, Case.Faults);
+  }
+}
+
+// Near 0, tanh and coth are quotients of the series of sinh and cosh, corrected by the residual of
+// the division: within an ulp and a half, where the two rounded series and the rounded quotient
+// would stray to two and more.
+TEST_F(X87MathTest, HyperbolicTangentAndCotangentNearZeroStayWithinAnUlpAndAHalf) {
+  TRandom Random;
+  double LargestTangent = 0, LargestCotangent = 0;
+  for (long I = 0; I < 300'000; ++I) {
+    const extended X = Random.PlusOrMinus(Random.Between(1e-6L, 1));
+    const __float128 Exact = tanhq(X);
+    LargestTangent = std::max(LargestTangent, UlpError(elementary::HyperbolicTangent(X), Exact));
+    LargestCotangent =
+        std::max(LargestCotangent, UlpError(elementary::HyperbolicCotangent(X), 1 / Exact));
+  }
+  EXPECT_LE(LargestTangent, 1.5);
+  EXPECT_LE(LargestCotangent, 1.5);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
-// Writes the constant tables of the engine's x87 kernels that are computed rather than chosen: every
-// value at 320 bits with GNU MPFR, rounded once to the 80-bit extended format or to a double, and
-// laid out as clang-format lays it out, so that the checked-in files come back byte for byte. From
-// the source folder, after a build with the tests:
+// Writes the constant tables of the engine's x87 kernels that are computed rather than chosen:
+// every value at 320 bits with GNU MPFR, rounded once to the 80-bit extended format or to a double,
+// and laid out as clang-format lays it out, so that the checked-in files come back byte for byte.
+// From the source folder, after a build with the tests:
 //
 //   build/tools/x87_tables engine
 //
@@ -68,16 +68,9 @@ TReal Apply(TBinaryFunction Function, const TReal& A, const TReal& B) {
   return Result;
 }
 
-TReal operator+(const TReal& A, const TReal& B) { return Apply(mpfr_add, A, B); }
 TReal operator-(const TReal& A, const TReal& B) { return Apply(mpfr_sub, A, B); }
 TReal operator*(const TReal& A, const TReal& B) { return Apply(mpfr_mul, A, B); }
 TReal operator/(const TReal& A, const TReal& B) { return Apply(mpfr_div, A, B); }
-
-TReal Factorial(unsigned long N) {
-  TReal Result;
-  mpfr_fac_ui(Result.get(), N, MPFR_RNDN);
-  return Result;
-}
 
 TReal Zeta(unsigned long N) {
   TReal Result;
@@ -206,86 +199,6 @@ std::vector<std::string> ExtendedLiterals(const std::vector<TReal>& Values, TDig
   return Literals;
 }
 
-std::vector<std::string> DoubleLiterals(const std::vector<TReal>& Values) {
-  std::vector<std::string> Literals;
-  for (const TReal& Value : Values) Literals.push_back(HexLiteral(Value, kDouble, TDigits::Lower));
-  return Literals;
-}
-
-// --- Sine and cosine ----------------------------------------------------------------------------
-
-// The coefficient of h^N in the Taylor series of sin h (N odd) or cos h (N even).
-TReal TaylorCoefficient(unsigned long N) { return TReal(N / 2 % 2 == 0 ? 1 : -1) / Factorial(N); }
-
-constexpr unsigned long kLeadingTerms = 2;
-constexpr unsigned long kRestTerms = 7;
-
-std::vector<TReal> TaylorCoefficients(unsigned long FirstPower, unsigned long Count) {
-  std::vector<TReal> Coefficients;
-  for (unsigned long I = 0; I < Count; ++I)
-    Coefficients.push_back(TaylorCoefficient(FirstPower + 2 * I));
-  return Coefficients;
-}
-
-// The series from h^FirstPower on: its leading terms in the extended format, the rest as doubles.
-std::string LeadingAndRest(const std::string& Name, unsigned long FirstPower) {
-  const unsigned long RestPower = FirstPower + 2 * kLeadingTerms;
-  return BracedList("constexpr extended k" + Name + "Leading[]",
-                    ExtendedLiterals(TaylorCoefficients(FirstPower, kLeadingTerms), TDigits::Upper),
-                    false) +
-         BracedList("constexpr double k" + Name + "Rest[]",
-                    DoubleLiterals(TaylorCoefficients(RestPower, kRestTerms)), false);
-}
-
-// sin h = h + h^3 S(h^2) and cos h = 1 - h^2/2 + h^4 C(h^2).
-std::string SineCosineSeries() { return LeadingAndRest("Sine", 3) + LeadingAndRest("Cosine", 4); }
-
-// --- Cotangent ----------------------------------------------------------------------------------
-
-// H(x) in cot r = 1/r - r/3 - r^3 H(r^2), for x = r^2 > 0.
-TReal CotRemainder(const TReal& X) {
-  const TReal R = Apply(mpfr_sqrt, X);
-  return (1 / R - R / 3 - Apply(mpfr_cot, R)) / (R * R * R);
-}
-
-constexpr long kCotRemainderTerms = 11;
-
-// The zeros of the Chebyshev polynomial T_Count, mapped from [-1, 1] onto [0, End].
-std::vector<TReal> ChebyshevNodes(long Count, const TReal& End) {
-  std::vector<TReal> Nodes;
-  for (long K = 0; K < Count; ++K)
-    Nodes.push_back(End / 2 * (1 + Apply(mpfr_cos, Pi() * (2 * K + 1) / (2 * Count))));
-  return Nodes;
-}
-
-// The coefficients, lowest first, of the polynomial through (Nodes[I], Values[I]): Newton's divided
-// differences, multiplied out.
-std::vector<TReal> InterpolatingPolynomial(const std::vector<TReal>& Nodes,
-                                           std::vector<TReal> Values) {
-  const std::size_t Count = Nodes.size();
-  for (std::size_t Order = 1; Order < Count; ++Order)
-    for (std::size_t I = Count - 1; I >= Order; --I)
-      Values[I] = (Values[I] - Values[I - 1]) / (Nodes[I] - Nodes[I - Order]);
-  std::vector<TReal> Coefficients(Count);
-  for (std::size_t K = Count; K-- > 0;) {
-    for (std::size_t I = Count - 1; I > 0; --I)
-      Coefficients[I] = Coefficients[I - 1] - Nodes[K] * Coefficients[I];
-    Coefficients[0] = Values[K] - Nodes[K] * Coefficients[0];
-  }
-  return Coefficients;
-}
-
-// H interpolated at the Chebyshev nodes of r^2 for |r| up to 0.7854, a hair above pi/4.
-std::string CotRemainderFit() {
-  const TReal Largest = TReal(7854) / 10000;
-  const std::vector<TReal> Nodes = ChebyshevNodes(kCotRemainderTerms, Largest * Largest);
-  std::vector<TReal> Values;
-  for (const TReal& Node : Nodes) Values.push_back(CotRemainder(Node));
-  return BracedList("constexpr extended kCotRemainder[]",
-                    ExtendedLiterals(InterpolatingPolynomial(Nodes, Values), TDigits::Upper),
-                    false);
-}
-
 // --- Arctangent ---------------------------------------------------------------------------------
 
 constexpr long kFirstOctave = -4;  // of 1/16
@@ -334,6 +247,129 @@ std::string LogGammaNearTwo() {
                     ExtendedLiterals(Coefficients, TDigits::Lower), true);
 }
 
+// --- Exponential and logarithm ------------------------------------------------------------------
+
+TReal Ln2() {
+  TReal Result;
+  mpfr_const_log2(Result.get(), MPFR_RNDN);
+  return Result;
+}
+
+TReal Log(const TReal& X) { return Apply(mpfr_log, X); }
+
+TReal Exp2(const TReal& X) { return Apply(mpfr_exp2, X); }
+
+// A double with its trailing zeros dropped, for values of few significant bits.
+constexpr TFormat kShortDouble{53, true, ""};
+
+// A value as a head that is a double and the rest rounded to a double, each 0 where it is.
+std::string AsTwoDoubles(const TReal& Value, const TReal& Head) {
+  const TReal Tail = Value - Head;
+  return (mpfr_zero_p(Head.get()) ? "0" : HexLiteral(Head, kDouble, TDigits::Lower)) + ", " +
+         (mpfr_zero_p(Tail.get()) ? "0" : HexLiteral(Tail, kDouble, TDigits::Lower));
+}
+
+std::string DoubleConstant(const std::string& Name, const TReal& Value) {
+  return "constexpr double " + Name + " = " + HexLiteral(Value, kShortDouble, TDigits::Lower) +
+         ";\n";
+}
+
+constexpr long kExpPointCount = 256;
+// The bits of the first part of ln 2 / 256: its products with an integer below 2^23 are exact.
+constexpr mpfr_prec_t kExpStepBits = 40;
+
+// e^x = 2^(k/256) e^r with r = x - k ln 2 / 256: 256 / ln 2, ln 2 / 256 in two parts, and the
+// points 2^(j/256) for j from 0 to 255 as two doubles, all doubles.
+std::string ExpPoints() {
+  const TReal Step = Ln2() / kExpPointCount;
+  const TReal Step1(Step, kExpStepBits);
+  std::string Text = DoubleConstant("kExpInverseStep", 1 / Step) +
+                     DoubleConstant("kExpStep1", Step1) + DoubleConstant("kExpStep2", Step - Step1);
+  std::vector<std::string> Points;
+  for (long J = 0; J < kExpPointCount; ++J) {
+    const TReal Point = Exp2(TReal(J) / kExpPointCount);
+    Points.push_back("{" + AsTwoDoubles(Point, TReal(Point, kDouble.Bits)) + "}");
+  }
+  return Text + BracedList("constexpr TExpPoint kExpPoints[]", Points, true);
+}
+
+constexpr long kLogPointCount = 128;
+// The bits of the reciprocals c of the points: with at most 11, a product of c with a significand
+// cut to 53 bits, and with the 11 bits cut off, is exact.
+constexpr mpfr_prec_t kLogInverseBits = 11;
+// The bits of the first part of ln 2: its products with an exponent below 2^15 are exact.
+constexpr mpfr_prec_t kLn2HeadBits = 48;
+// The heads of the logarithms of the points are multiples of 2^-50, so that their sums with those
+// products are exact too.
+constexpr long kLogHeadGrid = -50;
+
+// X rounded to the nearest multiple of 2^Exponent.
+TReal OnGrid(const TReal& X, long Exponent) {
+  return Apply(mpfr_rint, X * PowerOfTwo(-Exponent)) * PowerOfTwo(Exponent);
+}
+
+// ln x = e ln 2 + ln(1 / c) + ln(m c) for x = 2^e m: ln 2 in two parts, and for the points
+// 1 + j/128, j from 0 to 128, ln(1 / c) as two doubles, the first on the grid of 2^-50, and a
+// reciprocal c rounded to 11 bits; the last point's ln 2 left to the exponent, which counts it.
+std::string LogPoints() {
+  const TReal Ln2Head(Ln2(), kLn2HeadBits);
+  std::string Text =
+      DoubleConstant("kLn2Head", Ln2Head) + DoubleConstant("kLn2Tail", Ln2() - Ln2Head);
+  std::vector<std::string> Points;
+  for (long J = 0; J <= kLogPointCount; ++J) {
+    const TReal Inverse(TReal(kLogPointCount) / (kLogPointCount + J), kLogInverseBits);
+    const TReal LogOfPoint = Log(1 / Inverse) - (J == kLogPointCount ? Ln2() : TReal(0));
+    Points.push_back("{" + AsTwoDoubles(LogOfPoint, OnGrid(LogOfPoint, kLogHeadGrid)) + ", " +
+                     HexLiteral(Inverse, kShortDouble, TDigits::Lower) + "}");
+  }
+  return Text + BracedList("constexpr TLogPoint kLogPoints[]", Points, true);
+}
+
+// --- Sine and cosine ----------------------------------------------------------------------------
+
+constexpr long kSinePointsPerTurn = 512;
+constexpr long kSinePointCount = kSinePointsPerTurn + kSinePointsPerTurn / 4;
+// The bits of the first two parts of pi/256: their products with an integer below 2^27 are exact.
+constexpr mpfr_prec_t kSineStepBits = 37;
+
+constexpr long kTwoOverPiWords = 5;
+
+// The first 320 bits of 2/pi's fraction, in words of 64 from the most significant on.
+std::string TwoOverPiBits() {
+  TReal Scaled = 2 / Pi();
+  mpfr_mul_2si(Scaled.get(), Scaled.get(), 64 * kTwoOverPiWords, MPFR_RNDN);
+  mpz_t Bits;
+  mpz_init(Bits);
+  mpfr_get_z(Bits, Scaled.get(), MPFR_RNDZ);
+  std::vector<std::string> Words(kTwoOverPiWords);
+  for (long I = kTwoOverPiWords; I-- > 0;) {
+    char Word[32];
+    std::snprintf(Word, sizeof Word, "0x%016lx", mpz_get_ui(Bits));
+    Words[I] = Word;
+    mpz_fdiv_q_2exp(Bits, Bits, 64);
+  }
+  mpz_clear(Bits);
+  return BracedList("constexpr std::uint64_t kTwoOverPiBits[]", Words, true);
+}
+
+// pi/256 in three parts, and the sines of k pi/256 for k from 0 to 639, a turn and a quarter, so
+// that the cosine at a point is the sine 128 points on, exactly 0 at the multiples of pi, as
+// mpfr_sinu takes the angle as a share of a turn; and 2/pi's bits.
+std::string SinePoints() {
+  const TReal Step = Pi() / 256;
+  const TReal Step1(Step, kSineStepBits);
+  const TReal Step2(Step - Step1, kSineStepBits);
+  std::string Text = DoubleConstant("kSineStep1", Step1) + DoubleConstant("kSineStep2", Step2) +
+                     DoubleConstant("kSineStep3", Step - Step1 - Step2);
+  std::vector<std::string> Points;
+  for (long K = 0; K < kSinePointCount; ++K) {
+    TReal Sine;
+    mpfr_sinu(Sine.get(), TReal(K).get(), kSinePointsPerTurn, MPFR_RNDN);
+    Points.push_back("{" + AsTwoDoubles(Sine, TReal(Sine, kDouble.Bits)) + "}");
+  }
+  return Text + BracedList("constexpr TSinePoint kSinePoints[]", Points, true) + TwoOverPiBits();
+}
+
 // --- The files ----------------------------------------------------------------------------------
 
 constexpr const char* kHeader =
@@ -354,10 +390,11 @@ int main(int ArgumentCount, char** Arguments) {
     return 2;
   }
   const std::filesystem::path Directory = Arguments[1];
-  const bool Written = Write(Directory / "x87_sine_cosine_series.inc", SineCosineSeries()) &&
-                       Write(Directory / "x87_cot_remainder.inc", CotRemainderFit()) &&
+  const bool Written = Write(Directory / "x87_sine_points.inc", SinePoints()) &&
                        Write(Directory / "x87_arctan_points.inc", ArcTanPoints()) &&
-                       Write(Directory / "x87_log_gamma_near_two.inc", LogGammaNearTwo());
+                       Write(Directory / "x87_log_gamma_near_two.inc", LogGammaNearTwo()) &&
+                       Write(Directory / "x87_exp_points.inc", ExpPoints()) &&
+                       Write(Directory / "x87_log_points.inc", LogPoints());
   if (!Written) {
     std::cerr << "x87_tables: cannot write into " << Directory << "\n";
     return 1;
