@@ -37,7 +37,6 @@ enum class THides : std::uint8_t {
 enum class TCalls : std::uint8_t {
   Nothing,
   BeyondReduction,  // sin, cos and tan of a NaN or of a magnitude from x87::kReductionLimit on
-  UnlessSquared,    // the power, for every exponent it does not raise by repeated squaring
 };
 
 // One row per operator: its opcode; the operand check and the message of a missing operand; its
@@ -53,7 +52,7 @@ enum class TCalls : std::uint8_t {
   Row(kAbsolute,          AnyPresent,   kRightMissing,         Absolute,          Nothing,         Nothing,         true)  \
   Row(kFloor,             AnyPresent,   kRightMissing,         Floor,             Nothing,         Nothing,         true)  \
   Row(kCeiling,           AnyPresent,   kRightMissing,         Ceiling,           Nothing,         Nothing,         true)  \
-  Row(kPower,             AnyPresent,   kLeftOrRightMissing,   Power,             EitherNotFinite, UnlessSquared,   false) \
+  Row(kPower,             AnyPresent,   kLeftOrRightMissing,   Power,             EitherNotFinite, Nothing,         false) \
   Row(kMaximum,           AnyPresent,   kLeftOrRightMissing,   Maximum,           EitherNotFinite, Nothing,         true)  \
   Row(kMinimum,           AnyPresent,   kLeftOrRightMissing,   Minimum,           EitherNotFinite, Nothing,         true)  \
   Row(kExponential,       AnyPresent,   kRightMissing,         Exponential,       Nothing,         Nothing,         false) \
@@ -223,8 +222,6 @@ template <TOpcode Op>
 inline bool CallsLibrary(extended R) {
   if constexpr (TOperation<Op>::Calls == TCalls::BeyondReduction)
     return !std::isless(std::fabs(R), x87::kReductionLimit);
-  if constexpr (TOperation<Op>::Calls == TCalls::UnlessSquared)
-    return !elementary::RaisedBySquaring(R);
   return false;
 }
 
