@@ -12,6 +12,7 @@
 #include <cstring>
 #include <limits>
 
+#include "faults.h"
 #include "x87_arithmetic.h"
 
 namespace norvex::x87 {
@@ -309,8 +310,8 @@ struct TLogLeading {
 // The logarithm of 0, of a negative value, of an infinity or a NaN, with the C library's flags.
 [[gnu::noinline, gnu::cold]] extended LogOfSpecial(extended X) {
   if (std::isnan(X)) return X + X;
-  if (X == 0) return -1 / std::fabs(X);  // division by zero
-  if (X < 0) return std::sqrt(X);        // as invalid as the logarithm
+  if (X == 0) return -1 / std::fabs(X);          // division by zero
+  if (X < 0) return faults::InvalidOperation();  // on the x87 unit, where a careless pass looks
   return X;
 }
 
