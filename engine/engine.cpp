@@ -6,6 +6,7 @@
 #include "evaluator.h"
 #include "name_index.h"
 #include "norvex.h"
+#include "parallel_points.h"
 #include "program_cache.h"
 
 namespace norvex {
@@ -43,7 +44,8 @@ ENorvexException::ENorvexException(std::uint8_t ErrorCode, std::int32_t ErrorPos
 TNorvex::TNorvex()
     : FNames(std::make_unique<TNameIndex>()),
       FPrograms(std::make_unique<TPrograms>()),
-      FEvaluator(std::make_unique<TEvaluator>(*this)) {
+      FEvaluator(std::make_unique<TEvaluator>(*this)),
+      FThreads(ThreadsFromEnvironment()) {
   SetError(kErrorNone);
   SetErrorPosition(-1);
   SetErrorLength(0);

@@ -7,6 +7,7 @@
 #include "faults.h"
 #include "fp_environment.h"
 #include "norvex.h"
+#include "parallel_points.h"
 #include "program.h"
 #include "program_cache.h"
 
@@ -95,21 +96,39 @@ std::size_t TNorvex::TryEvaluateMany(TNorvexNode* Tree, TNorvexConstant& Variabl
       FPrograms->For(Tree, static_cast<std::uint32_t>(std::min<std::size_t>(Count, UINT32_MAX)));
   std::optional<TProgramPin> Pin;
   if (Program && Program->CallsBack()) Pin.emplace(*FPrograms, *Program);
-  std::size_t Succeeded = 0;
-  for (std::size_t Point = 0; Point < Count; ++Point) {
-    if (Program && Program->IsMachineCode()) {
-      const std::size_t Stop = Program->RunMany(Variable, Values, Results, Codes, Point, Count);
-      Succeeded += Stop - Point;
-      if ((Point = Stop) == Count) break;
-    }
-    // A point the machine code did not settle, or every point when there is none.
+  // A point the machine code did not settle, or every point when there is none.
+  const auto Settle = [&](std::size_t Point) {
     Variable.Value = Values[Point];
     extended Value = 0;
     const bool Done = FEvaluator->Evaluate(Program, *Tree, Value);
     Results[Point] = Done ? Value : 0;
     Codes[Point] = Done ? std::uint8_t{0} : FErrorCode;
-    Succeeded += Done;
+    return Done;
+  };
+  // The points from From to End in order, by the machine code while it succeeds; how many did.
+  const auto InOrder = [&](std::size_t From, std::size_t End) {
+    std::size_t Succeeded = 0;
+    for (std::size_t Point = From; Point < End; ++Point) {
+      if (Program && Program->IsMachineCode()) {
+        const std::size_t Stop = Program->RunMany(Variable, Values, Results, Codes, Point, End);
+        Succeeded += Stop - Point;
+        if ((Point = Stop) == End) break;
+      }
+      Succeeded += Settle(Point);
+    }
+    return Succeeded;
+  };
+  const TMachineCode::TEntry Loop = LoopWorthThreads(Program, Variable, Count, FThreads);
+  if (!Loop) return InOrder(0, Count);
+  const extended Last = Values[Count - 1];  // in place, the loop writes over it
+  std::size_t Succeeded = 0, First = 0;
+  for (const TPieceLeft& Piece : RunOnThreads(Loop, Values, Results, Codes, Count, FThreads)) {
+    Succeeded += Piece.Unfinished - First - Piece.Stops.size();
+    for (const std::size_t Point : Piece.Stops) Succeeded += Settle(Point);
+    Succeeded += InOrder(Piece.Unfinished, Piece.End);
+    First = Piece.End;
   }
+  Variable.Value = Last;
   return Succeeded;
 }
 

@@ -49,6 +49,15 @@ inline bool IsTheEngines(const TX87Words& Words) {
 // MXCSR but for the quiet flags.
 inline bool IsTheEngines(std::uint32_t Sse) { return ((Sse & ~kQuietFlags) ^ kSseControl) == 0; }
 
+// The engine's environment on a thread that hands nothing back to a caller, a worker's: both
+// control words the engine's and every flag cleared, whatever the thread's last work left.
+inline void TakeOverThread() {
+  asm volatile("fnclex\n\tfldcw %0\n\tldmxcsr %1"
+               :
+               : "m"(kX87Control), "m"(kSseControl)
+               : "memory");
+}
+
 // Around an application's callback, which may change rounding, precision or traps: the rest of
 // the evaluation must not compute in its settings, nor the caller get them back. TakeBack puts the
 // engine's settings back as the callback returns, and the destructor does when it throws instead.

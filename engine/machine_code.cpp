@@ -709,10 +709,7 @@ std::size_t TMachineCode::RunMany(TNorvexConstant& Variable, const extended* Val
   if (!Loop) return From;
   // Read first: the loop may write the results over the values (in place).
   const extended Last = Values[Count - 1];
-  TFrame Frame;
-  Frame.Stop = kDone;
-  Frame.FreshValues = false;
-  const std::size_t At = Loop(&Frame, Values, Results, Codes, From, Count);
+  const std::size_t At = RunLoop(Loop, Values, Results, Codes, From, Count);
   if (At == Count) Variable.Value = Last;
   return At;
 }

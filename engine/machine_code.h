@@ -59,12 +59,24 @@ class TMachineCode {
   // value of the point stopped at. Results may be Values itself.
   std::size_t RunMany(TNorvexConstant& Variable, const extended* Values, extended* Results,
                       std::uint8_t* Codes, std::size_t From, std::size_t Count);
+  // The loop over the points of Variable, made at the first call for it; null when it does not
+  // fit. Made on the engine's thread; RunLoop runs it on any.
+  TEntry LoopFor(const TNorvexConstant& Variable);
+  // Loop over the points from From on, until one does not succeed: its index, Count when none
+  // stopped. It writes the results and codes of the points done and a frame of its own, nothing
+  // else: no constant's record, not the engine.
+  static std::size_t RunLoop(TEntry Loop, const extended* Values, extended* Results,
+                             std::uint8_t* Codes, std::size_t From, std::size_t Count) {
+    TFrame Frame;
+    Frame.Stop = kDone;
+    Frame.FreshValues = false;
+    return Loop(&Frame, Values, Results, Codes, From, Count);
+  }
   // Whether the code calls a function: without, it computes in x87 alone and nothing in SSE.
   bool CallsOut() const { return FCallsOut; }
 
  private:
   TMachineCode() = default;
-  TEntry LoopFor(const TNorvexConstant& Variable);
 
   const std::vector<TInstruction>* FCode = nullptr;  // the program's, which owns this code
   bool FCallsOut = true;

@@ -193,6 +193,19 @@ class TNorvex {
   // Results may be Values itself, to evaluate in place; otherwise no two arrays may overlap.
   std::size_t TryEvaluateMany(TNorvexNode* Tree, TNorvexConstant& Variable, const extended* Values,
                               extended* Results, std::uint8_t* Codes, std::size_t Count);
+  // The threads a many-points call may use: 1 by default, 0 (or more than there are cores) for
+  // every core, as does the environment variable NORVEX_THREADS for a new engine. From 32768 points
+  // on, a tree that runs as machine code (it calls no callback of the application and no random)
+  // has its points spread in contiguous pieces over workers that the process's engines share, made
+  // at the first such call and kept; the calling thread computes a piece too, and waits for the
+  // rest. Every point a worker can't settle alone (an error, a fault) is evaluated afterwards on
+  // the calling thread, in order, as one thread evaluates it; so Results, Codes, the count,
+  // Variable and the error state are those of one thread, bit for bit. Fewer points, and every
+  // other tree, run on the calling thread alone, and a callback never runs on another thread. The
+  // workers compute in the engine's floating-point environment, whatever their threads had; the
+  // caller's is handed back as by every call. An engine is still used from one thread at a time;
+  // engines on different threads may run such calls at once.
+  void SetThreads(unsigned Threads);
   std::string TermToText(TNorvexNode* Tree) const;
   // The constants Tree reads, each once, in the order the term reads them (left to right): a
   // plotter learns whether a term uses x.
@@ -234,6 +247,7 @@ class TNorvex {
   TNorvexNode* FLastTree = nullptr;
   std::unique_ptr<TPrograms> FPrograms;
   std::unique_ptr<TEvaluator> FEvaluator;
+  unsigned FThreads;  // at least 1
 
   friend class TParser;
   friend class TEvaluator;

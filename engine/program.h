@@ -63,6 +63,10 @@ class TProgram {
   // then the caller's to set (TMachineCode::RunMany).
   std::size_t RunMany(TNorvexConstant& Variable, const extended* Values, extended* Results,
                       std::uint8_t* Codes, std::size_t From, std::size_t Count);
+  // Machine code only: the loop over Variable's points, for threads of their own to run.
+  TMachineCode::TEntry LoopFor(const TNorvexConstant& Variable) {
+    return FMachine->LoopFor(Variable);
+  }
 
   // Whether a callback that may reenter the engine runs in it.
   bool CallsBack() const { return FCallsBack; }

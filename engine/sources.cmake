@@ -12,6 +12,8 @@ set(NORVEX_ENGINE_SOURCES
   name_index.cpp
   parser.cpp
   evaluator_choice.cpp
+  parallel_points.cpp
+  worker_pool.cpp
   evaluator.cpp
   compiler.cpp
   interpreter.cpp

@@ -1,8 +1,10 @@
 // Two engines used from two threads at once, each with its own trees, compute what each computes
-// alone. Built by itself under ThreadSanitizer as well (./run threads).
+// alone; and engines on several threads spreading many points over the workers they share.
+// Built by itself under ThreadSanitizer as well (./run threads).
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <latch>
 #include <string>
 #include <thread>
@@ -100,6 +102,76 @@ TEST(TwoThreads, ComputeWhatEachComputesAlone) {
 
 TEST(TwoThreads, CompileWhatEachCompilesAlone) {
   ExpectTwoThreadsComputeWhatOneComputesAlone(true);
+}
+
+// Well above the count from which a many-points call spreads its points, and divided by no
+// count of threads the calls use.
+constexpr std::size_t kSpreadPoints = 70001;
+// Rejections on the left half, an overflow, an integer division by zero and no failure at all.
+const char* const kSpreadTerms[] = {"sqrt(x)", "exp(x*1000)", "x div (x-1)", "sin(x)*x+1"};
+constexpr int kSpreadRounds = 4;
+
+struct TSpread {
+  std::vector<extended> Results;
+  std::vector<std::uint8_t> Codes;
+  std::size_t Succeeded = 0;
+  extended Variable = 0;
+  int Code = 0;
+  int Pos = -1;
+  int Len = 0;
+  std::string Msg;
+  bool operator==(const TSpread&) const = default;
+};
+
+// Every spread term over x in [-12, 12], kSpreadRounds times, on an engine of this thread.
+std::vector<TSpread> SpreadAll(unsigned Threads) {
+  TNorvex Engine;
+  Engine.AddExtendedFunctions();
+  Engine.AddConstant("x", 0);
+  Engine.SetThreads(Threads);
+  TNorvexConstant& X = Engine.ConstantRecord("x");
+  std::vector<extended> Points(kSpreadPoints);
+  for (std::size_t I = 0; I < kSpreadPoints; ++I)
+    Points[I] = -12 + 24 * static_cast<extended>(I) / kSpreadPoints;
+  std::vector<TSpread> Spreads;
+  for (int Round = 0; Round < kSpreadRounds; ++Round) {
+    for (const char* Term : kSpreadTerms) {
+      const TNorvexTree Tree = Engine.ParseOwned(Term);
+      TSpread Spread;
+      Spread.Results.resize(kSpreadPoints);
+      Spread.Codes.resize(kSpreadPoints);
+      Spread.Succeeded = Engine.TryEvaluateMany(Tree.get(), X, Points.data(), Spread.Results.data(),
+                                                Spread.Codes.data(), kSpreadPoints);
+      Spread.Variable = X.Value;
+      Spread.Code = Engine.ErrorCode();
+      Spread.Pos = Engine.ErrorPos();
+      Spread.Len = Engine.ErrorLen();
+      Spread.Msg = Engine.ErrorMsg();
+      Spreads.push_back(std::move(Spread));
+    }
+  }
+  return Spreads;
+}
+
+TEST(SeveralThreads, SpreadManyPointsOverTheSharedWorkersAtOnce) {
+  const std::vector<TSpread> Alone = SpreadAll(1);
+  constexpr std::size_t kCallers = 4;
+  std::vector<TSpread> Together[kCallers];
+  std::latch Start(kCallers);
+  auto Caller = [&](std::size_t Index) {
+    Start.arrive_and_wait();
+    Together[Index] = SpreadAll(Index % 2 == 0 ? 3 : 0);  // 0: every core
+  };
+  std::vector<std::thread> Callers;
+  for (std::size_t Index = 0; Index < kCallers; ++Index) Callers.emplace_back(Caller, Index);
+  for (std::thread& Thread : Callers) Thread.join();
+  for (const std::vector<TSpread>& Spreads : Together) {
+    ASSERT_EQ(Spreads.size(), Alone.size());
+    for (std::size_t I = 0; I < Alone.size(); ++I) {
+      SCOPED_TRACE(kSpreadTerms[I % std::size(kSpreadTerms)]);
+      EXPECT_TRUE(Spreads[I] == Alone[I]);
+    }
+  }
 }
 
 }  // namespace
