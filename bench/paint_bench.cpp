@@ -73,7 +73,7 @@ void EvaluateSamples(benchmark::State& State, const char* Function, std::int32_t
   EnsureApplication();
   TPlot Plot(Function, Range);
   if (const char* Fault = Plot.Fault()) return State.SkipWithError(Fault);
-  constexpr std::int64_t kStretch = 4096;
+  constexpr std::int64_t kStretch = 65536;
   const std::int64_t Last = demo::LastSampleIndex(Range);
   TNorvexConstant& X = PlotParser->ConstantRecord("x");
   std::vector<extended> Xs(kStretch), Ys(kStretch);

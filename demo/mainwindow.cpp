@@ -47,8 +47,9 @@ std::unique_ptr<TNorvex> PlotParser;
 
 namespace {
 
-// The plot computes its samples a stretch at a time, which bounds the memory of a wide range.
-constexpr std::int64_t kPlotStretch = 4096;
+// The plot computes its samples a stretch at a time, which bounds the memory of a wide range; a
+// stretch is long enough for its samples to be spread over every core (SetThreads).
+constexpr std::int64_t kPlotStretch = 65536;
 
 // The samples of one stretch: x, y, 0 where y could be computed, and their pixels.
 struct TPlotSamples {
@@ -251,6 +252,7 @@ void Tfmain::FormCreate() {
   CalcParser = NewEngine();
   PlotParser = NewEngine();
   PlotParser->AddConstant("x", 0);
+  PlotParser->SetThreads(0);  // every core, for the samples of a wide range
 }
 
 void Tfmain::FormDestroy() {
