@@ -143,6 +143,37 @@ class TTable {
         One / 1e3, Every / 1e3, std::thread::hardware_concurrency(), Every / One);
   }
 
+  // A many-points call spread over threads beside muparser's bulk mode: one thread's time, then
+  // how many times as fast each thread count is. Every core should come near the core count.
+  void PrintSpread() const {
+    const char* const Threads[] = {"1 thread", "2 threads", "4 threads", "8 threads", "every core"};
+    std::printf("\n%-34s %9s %9s %9s %9s %11s\n", "spread over threads (speed-up)", "1 (ns/pt)",
+                "2", "4", "8", "every core");
+    for (const auto& [Name, Ns] : FNs) {
+      const std::string Group = "spread/", Peer = "/norvex 1 thread";
+      if (Name.rfind(Group, 0) != 0 || !Name.ends_with(Peer)) continue;
+      const std::string Row = Name.substr(0, Name.size() - Peer.size());
+      for (const char* Engine : {"norvex", "muparser"}) {
+        const std::string Prefix = Row + "/" + Engine + " ";
+        const double One = Of(Prefix + Threads[0]);
+        std::printf("%-34s %9.2f", (Row.substr(Group.size()) + " " + Engine).c_str(), One);
+        for (std::size_t I = 1; I < std::size(Threads); ++I)
+          std::printf(I + 1 < std::size(Threads) ? " %9.2f" : " %11.2f",
+                      One / Of(Prefix + Threads[I]));
+        std::printf("\n");
+      }
+    }
+    std::printf("(every core: %u threads)\n", std::thread::hardware_concurrency());
+    for (const auto& [Name, Ns] : FNs) {
+      const std::string Group = "spread 4001/", Peer = "/norvex 1 thread";
+      if (Name.rfind(Group, 0) != 0 || !Name.ends_with(Peer)) continue;
+      const std::string Row = Name.substr(0, Name.size() - Peer.size());
+      const double Every = Of(Row + "/norvex every core");
+      std::printf("%-34s %6.2f ns a point on 1 thread, %6.2f with every core set, ratio %.2f\n",
+                  (Row.substr(Group.size()) + " at 4001 points").c_str(), Ns, Every, Every / Ns);
+    }
+  }
+
   void PrintSamples() const {
     const double Failing = Of("sample/sqrt(x)/failing at -1");
     const double Succeeding = Of("sample/sqrt(x)/succeeding at 1");
@@ -191,5 +222,6 @@ int main(int argc, char** argv) {
   Table.PrintPaints();
   Table.PrintEnvironments();
   Table.PrintThreads();
+  Table.PrintSpread();
   benchmark::Shutdown();
 }
