@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <exception>
+#include <initializer_list>
 #include <limits>
 #include <list>
 #include <utility>
@@ -146,12 +147,23 @@ class TMachineEmitter : private TCodeMemory, public Xbyak::CodeGenerator {
       offsetof(TFrame, Watch) + offsetof(TFaultWatch, LibraryRan);
   static_assert(kLibraryRan == kMayHide + 1, "one word clears both at each point");
 
-  // Where a run leaves the code when an operator declines: the operands go to the frame.
+  // Where a run leaves the code when an operator declines: the operands go to the frame. The
+  // jumps to it are written before it, and their displacements filled in where it is written:
+  // xbyak's labels, kept in hash maps, would cost a good share of a compile.
   struct TStub {
-    Xbyak::Label Label;
     std::uint32_t Index;
-    int Stores;  // operands still on the x87 stack, right then left
-    int Pops;    // further values to drop
+    int Stores;                          // operands still on the x87 stack, right then left
+    int Pops;                            // further values to drop
+    std::array<std::size_t, 2> Jumps{};  // where each jump to it ends
+    std::size_t JumpCount = 0;
+  };
+
+  // The condition codes of the forward jumps, as the second byte of their 32-bit forms.
+  enum TCondition : std::uint8_t {
+    kIfZero = 0x84,
+    kIfNotZero = 0x85,
+    kIfAbove = 0x87,
+    kIfParity = 0x8A
   };
 
   // --- Memory and the x87 stack ------------------------------------------------------------------
@@ -165,6 +177,19 @@ class TMachineEmitter : private TCodeMemory, public Xbyak::CodeGenerator {
     dd(static_cast<std::uint32_t>(Disp));
   }
   void Load(const Reg64& Base, std::int32_t Disp) { Extended(5, Base, Disp); }
+
+  // A jump forward to code not yet written; returns where it ends, for Land.
+  std::size_t JumpForward(std::initializer_list<std::uint8_t> Opcode) {
+    for (const std::uint8_t Byte : Opcode) db(Byte);
+    dd(0);
+    return getSize();
+  }
+  std::size_t JumpForwardIf(TCondition Condition) { return JumpForward({0x0F, Condition}); }
+  // The jump that ends at End lands here.
+  void Land(std::size_t End) { rewrite(End - 4, getSize() - End, 4); }
+  void JumpTo(TStub& Out, TCondition Condition) {
+    Out.Jumps[Out.JumpCount++] = JumpForwardIf(Condition);
+  }
   void Store(const Reg64& Base, std::int32_t Disp) { Extended(7, Base, Disp); }
   void LoadFrom(const extended* Address) {
     mov(rax, reinterpret_cast<std::uintptr_t>(Address));
@@ -243,7 +268,7 @@ class TMachineEmitter : private TCodeMemory, public Xbyak::CodeGenerator {
   // --- Operators by their own instructions, and the stubs where they decline ---------------------
 
   TStub& Stub(std::uint32_t Index, int Stores, int Pops) {
-    FStubs.push_back({Xbyak::Label(), Index, Stores, Pops});
+    FStubs.push_back({Index, Stores, Pops});
     return FStubs.back();
   }
   // The stub of an operator whose operands are on top of the stack: the right one, and the left
@@ -260,10 +285,10 @@ class TMachineEmitter : private TCodeMemory, public Xbyak::CodeGenerator {
     fucomip(st0, st1);
     TStub& Out = OperandsStub(Index, LeftOnStack);
     if (Opcode == in_place::kDivide) {
-      jz(Out.Label, T_NEAR);
+      JumpTo(Out, kIfZero);
     } else {
-      ja(Out.Label, T_NEAR);
-      jp(Out.Label, T_NEAR);
+      JumpTo(Out, kIfAbove);
+      JumpTo(Out, kIfParity);
     }
   }
 
@@ -296,7 +321,7 @@ class TMachineEmitter : private TCodeMemory, public Xbyak::CodeGenerator {
     Xbyak::Label Finite, Done;
     CompareWithInfinity();
     jp(Finite);
-    je(OperandsStub(Index, LeftOnStack).Label, T_NEAR);
+    JumpTo(OperandsStub(Index, LeftOnStack), kIfZero);
     L(Finite);
     fld(st0);
     frndint();
@@ -343,7 +368,7 @@ class TMachineEmitter : private TCodeMemory, public Xbyak::CodeGenerator {
   void EmitHypotenuse(std::uint32_t Index) {
     Xbyak::Label Ordered, Compute, Done;
     fucomi(st0, st1);
-    jp(Stub(Index, 2, FDepth - 2).Label, T_NEAR);
+    JumpTo(Stub(Index, 2, FDepth - 2), kIfParity);
     static_assert(in_place::TOperation<in_place::kHypotenuse>::Hides ==
                   in_place::THides::EitherNotFinite);
     MarkNotFinite(0);
@@ -463,19 +488,18 @@ class TMachineEmitter : private TCodeMemory, public Xbyak::CodeGenerator {
       mov(r11, reinterpret_cast<std::uintptr_t>(kInPlaceCalls[true][Step.Opcode - 1]));
       return;
     }
-    Xbyak::Label ThroughTheStack, Copied;
     cmp(byte[Frame + kFreshValues], 0);
-    jne(ThroughTheStack, T_NEAR);
+    const std::size_t ThroughTheStack = JumpForwardIf(kIfNotZero);
     CopyRightBits(Push);
     mov(r11, reinterpret_cast<std::uintptr_t>(kInPlaceCalls[true][Step.Opcode - 1]));
-    jmp(Copied, T_NEAR);
-    L(ThroughTheStack);
+    const std::size_t Copied = JumpForward({0xE9});  // jmp
+    Land(ThroughTheStack);
     ++FDepth;
     LoadLeaf(Push);
     Store(Frame, kRightOperand);
     --FDepth;
     mov(r11, reinterpret_cast<std::uintptr_t>(kInPlaceCalls[false][Step.Opcode - 1]));
-    L(Copied);
+    Land(Copied);
   }
 
   // The operands to the frame, every other value waiting too; the quick form; the values back.
@@ -507,7 +531,7 @@ class TMachineEmitter : private TCodeMemory, public Xbyak::CodeGenerator {
     }
     call(r11);
     cmp(byte[Frame + kDeclined], 0);
-    jne(Stub(Index, 0, 1).Label, T_NEAR);     // the result dropped
+    JumpTo(Stub(Index, 0, 1), kIfNotZero);    // the result dropped
     for (int I = Waiting - 1; I >= 0; --I) {  // each under the result, which stays on top
       Load(Frame, SpillSlot(I));
       fxch(st1);
@@ -572,7 +596,7 @@ class TMachineEmitter : private TCodeMemory, public Xbyak::CodeGenerator {
   // step's index as the stop.
   void EmitStubs(Xbyak::Label& Return) {
     for (TStub& Out : FStubs) {
-      L(Out.Label);
+      for (std::size_t Jump = 0; Jump < Out.JumpCount; ++Jump) Land(Out.Jumps[Jump]);
       if (Out.Stores >= 1) Store(Frame, kRightOperand);
       if (Out.Stores >= 2) Store(Frame, kLeftOperand);
       for (int I = 0; I < Out.Pops; ++I) fstp(st0);
@@ -626,7 +650,7 @@ class TMachineEmitter : private TCodeMemory, public Xbyak::CodeGenerator {
   std::vector<const extended*> FKept;   // constants kept in registers, the first deepest
   const extended* FVariable = nullptr;  // the constant that many points go to
   std::vector<double> FNumbers;         // numbers loaded as doubles
-  std::list<TStub> FStubs;              // labels must keep their place
+  std::list<TStub> FStubs;              // referred to while more are added
   int FDepth = 0;
 };
 
