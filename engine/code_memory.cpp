@@ -215,11 +215,12 @@ TCodeChunk* PlaceInAChunk(std::size_t Size, std::size_t& Offset) {
   const std::lock_guard<std::mutex> Guard(All.Lock);
   if (All.Refused) return nullptr;
   Offset = 0;
-  TCodeChunk* Chunk = Size > kLargestShared ? ChunkOfItsOwn(All, Size) : nullptr;
-  if (Size <= kLargestShared) {
+  TCodeChunk* Chunk = nullptr;
+  if (Size > kLargestShared) {
+    Chunk = ChunkOfItsOwn(All, Size);
+  } else {
     ThreadsChunk.Leave();
-    Chunk = ChunkForThisThread(All, Size, Offset);
-    ThreadsChunk.Chunk = Chunk;
+    Chunk = ThreadsChunk.Chunk = ChunkForThisThread(All, Size, Offset);
   }
   All.Refused = !Chunk;
   return Chunk;

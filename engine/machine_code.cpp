@@ -85,6 +85,25 @@ bool CalledFromMachineCode(const TInstruction& Step) {
   return Step.Kind != TInstruction::kPush && !ComputedByInstruction(Step);
 }
 
+// How often the program reads each constant, the most read first (in the order of their first
+// reads where they tie).
+std::vector<std::pair<int, const extended*>> ConstantReads(const std::vector<TInstruction>& Code) {
+  std::vector<std::pair<int, const extended*>> Reads;
+  for (const TInstruction& Step : Code) {
+    const TNorvexNode* Leaf = Step.Kind == TInstruction::kPush ? Step.Node
+                              : Step.Leaf                      ? Step.Node->Left
+                                                               : nullptr;
+    if (!Leaf || !Leaf->Constant) continue;
+    auto Found = std::find_if(Reads.begin(), Reads.end(),
+                              [&](const auto& Read) { return Read.second == Step.Leaf; });
+    if (Found == Reads.end()) Found = Reads.insert(Reads.end(), {0, Step.Leaf});
+    ++Found->first;
+  }
+  std::stable_sort(Reads.begin(), Reads.end(),
+                   [](const auto& A, const auto& B) { return A.first > B.first; });
+  return Reads;
+}
+
 }  // namespace
 
 // The memory comes first, so that the generator writes into it and is gone before it.
@@ -222,24 +241,10 @@ class TMachineEmitter : private TCodeMemory, public Xbyak::CodeGenerator {
   // Each call stores and reloads a kept constant, so only one read more than twice as often as
   // operators are called is kept.
   std::vector<const extended*> ConstantsByUse() const {
-    std::vector<std::pair<int, const extended*>> Uses;
-    int Calls = 0;
-    for (const TInstruction& Step : FCode) {
-      Calls += CalledFromMachineCode(Step);
-      const TNorvexNode* Leaf = Step.Kind == TInstruction::kPush ? Step.Node
-                                : Step.Leaf                      ? Step.Node->Left
-                                                                 : nullptr;
-      if (!Leaf || !Leaf->Constant) continue;
-      auto Found = std::find_if(Uses.begin(), Uses.end(),
-                                [&](const auto& Use) { return Use.second == Step.Leaf; });
-      if (Found == Uses.end()) Found = Uses.insert(Uses.end(), {0, Step.Leaf});
-      ++Found->first;
-    }
-    std::stable_sort(Uses.begin(), Uses.end(),
-                     [](const auto& A, const auto& B) { return A.first > B.first; });
+    const auto Calls = std::count_if(FCode.begin(), FCode.end(), CalledFromMachineCode);
     std::vector<const extended*> Constants;
-    for (const auto& Use : Uses)
-      if (Use.first > 2 * Calls) Constants.push_back(Use.second);
+    for (const auto& [Reads, Constant] : ConstantReads(FCode))
+      if (Reads > 2 * Calls) Constants.push_back(Constant);
     return Constants;
   }
 
@@ -485,21 +490,27 @@ class TMachineEmitter : private TCodeMemory, public Xbyak::CodeGenerator {
   void EmitRightLeaf(const TInstruction& Step, const TInstruction& Push) {
     if (!HasRoom(1)) {
       CopyRightBits(Push);
-      mov(r11, reinterpret_cast<std::uintptr_t>(kInPlaceCalls[true][Step.Opcode - 1]));
+      CallTargetInPlace(Step, true);
       return;
     }
     cmp(byte[Frame + kFreshValues], 0);
     const std::size_t ThroughTheStack = JumpForwardIf(kIfNotZero);
     CopyRightBits(Push);
-    mov(r11, reinterpret_cast<std::uintptr_t>(kInPlaceCalls[true][Step.Opcode - 1]));
+    CallTargetInPlace(Step, true);
     const std::size_t Copied = JumpForward({0xE9});  // jmp
     Land(ThroughTheStack);
     ++FDepth;
     LoadLeaf(Push);
     Store(Frame, kRightOperand);
     --FDepth;
-    mov(r11, reinterpret_cast<std::uintptr_t>(kInPlaceCalls[false][Step.Opcode - 1]));
+    CallTargetInPlace(Step, false);
     Land(Copied);
+  }
+
+  // Into r11, the function that computes Step's operator in place, its right operand as bits or
+  // as a value.
+  void CallTargetInPlace(const TInstruction& Step, bool Bits) {
+    mov(r11, reinterpret_cast<std::uintptr_t>(kInPlaceCalls[Bits][Step.Opcode - 1]));
   }
 
   // The operands to the frame, every other value waiting too; the quick form; the values back.
@@ -523,7 +534,7 @@ class TMachineEmitter : private TCodeMemory, public Xbyak::CodeGenerator {
     mov(rdi, Frame);
     if (Step.Kind == TInstruction::kInPlace) {
       mov(esi, Step.Present);
-      if (!Bits) mov(r11, reinterpret_cast<std::uintptr_t>(kInPlaceCalls[false][Step.Opcode - 1]));
+      if (!Bits) CallTargetInPlace(Step, false);
     } else {
       mov(rsi, reinterpret_cast<std::uintptr_t>(Step.Quick));
       mov(edx, Step.Present);
@@ -665,20 +676,8 @@ std::size_t CodeSize(std::size_t Instructions) {
 // The constant the program reads most often, the variable of a plot as a rule; null when it reads
 // none.
 const extended* MostReadConstant(const std::vector<TInstruction>& Code) {
-  std::vector<std::pair<const extended*, int>> Reads;
-  for (const TInstruction& Step : Code) {
-    const TNorvexNode* Leaf = Step.Kind == TInstruction::kPush ? Step.Node
-                              : Step.Leaf                      ? Step.Node->Left
-                                                               : nullptr;
-    if (!Leaf || !Leaf->Constant) continue;
-    auto Found = std::find_if(Reads.begin(), Reads.end(),
-                              [&](const auto& Read) { return Read.first == Step.Leaf; });
-    if (Found == Reads.end()) Found = Reads.insert(Reads.end(), {Step.Leaf, 0});
-    ++Found->second;
-  }
-  const auto Most = std::max_element(
-      Reads.begin(), Reads.end(), [](const auto& A, const auto& B) { return A.second < B.second; });
-  return Most == Reads.end() ? nullptr : Most->first;
+  const std::vector<std::pair<int, const extended*>> Reads = ConstantReads(Code);
+  return Reads.empty() ? nullptr : Reads.front().second;
 }
 
 // The loop over the points of Variable, written and sealed; null when it does not fit the x87

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 
 #include "x87_math.h"
@@ -73,17 +75,53 @@ inline extended ByPairs(extended X, const std::array<extended, N>& Coefficients)
   }
 }
 
+// A polynomial in X from the first Terms of Coefficients, doubles, which load at once, summed in
+// pairs.
+template <std::size_t Terms, std::size_t N>
+[[gnu::always_inline]] inline extended FirstTermsByPairs(extended X,
+                                                         const double (&Coefficients)[N]) {
+  static_assert(Terms <= N);
+  std::array<extended, Terms> Widened;
+  std::copy_n(Coefficients, Terms, Widened.begin());
+  return ByPairs(X, Widened);
+}
+
+template <std::size_t N>
+[[gnu::always_inline]] inline extended ByPairsOfDoubles(extended X,
+                                                        const double (&Coefficients)[N]) {
+  return FirstTermsByPairs<N>(X, Coefficients);
+}
+
 // A polynomial in X with its first coefficients in 80 bits, by Horner's rule, and the rest as
 // doubles, which load faster and, being small, are summed in pairs.
 template <std::size_t N, std::size_t M>
 inline extended SplitPolynomial(extended X, const extended (&Leading)[N], const double (&Rest)[M]) {
-  std::array<extended, M> Widened;
-  std::copy(std::begin(Rest), std::end(Rest), Widened.begin());
-  extended Sum = ByPairs(X, Widened);
+  extended Sum = ByPairsOfDoubles(X, Rest);
   for (std::size_t I = N; I-- > 0;) Sum = Sum * X + Leading[I];
   return Sum;
 }
 
-// sin h = h + h^3 S(h^2) and cos h = 1 - h^2/2 + h^4 C(h^2): their Taylor series (1/n! rounded
+// The significand, with its explicit integer bit, and the sign and biased exponent of a value.
+struct TBits {
+  std::uint64_t Significand;
+  std::uint16_t SignAndExponent;
+};
+
+[[gnu::always_inline]] inline TBits BitsOf(extended X) {
+  TBits Bits;
+  std::memcpy(&Bits.Significand, &X, sizeof Bits.Significand);
+  std::memcpy(&Bits.SignAndExponent, reinterpret_cast<const char*>(&X) + sizeof Bits.Significand,
+              sizeof Bits.SignAndExponent);
+  return Bits;
+}
+
+// The value of these bits, which make a normal value or an infinity.
+[[gnu::always_inline]] inline extended FromBits(TBits Bits) {
+  extended X = 0;
+  std::memcpy(&X, &Bits.Significand, sizeof Bits.Significand);
+  std::memcpy(reinterpret_cast<char*>(&X) + sizeof Bits.Significand, &Bits.SignAndExponent,
+              sizeof Bits.SignAndExponent);
+  return X;
+}
 
 }  // namespace norvex::x87

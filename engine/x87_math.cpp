@@ -24,32 +24,9 @@ namespace {
 constexpr int kExponentBias = 16383;
 constexpr extended kInfinity = std::numeric_limits<extended>::infinity();
 
-// The significand, with its explicit integer bit, and the sign and biased exponent of a value.
-struct TBits {
-  std::uint64_t Significand;
-  std::uint16_t SignAndExponent;
-};
-
-[[gnu::always_inline]] inline TBits BitsOf(extended X) {
-  TBits Bits;
-  std::memcpy(&Bits.Significand, &X, sizeof Bits.Significand);
-  std::memcpy(&Bits.SignAndExponent, reinterpret_cast<const char*>(&X) + sizeof Bits.Significand,
-              sizeof Bits.SignAndExponent);
-  return Bits;
-}
-
 // Whether the bits are those of a positive normal finite value.
 [[gnu::always_inline]] inline bool IsPositiveNormal(TBits Bits) {
   return static_cast<unsigned>(Bits.SignAndExponent - 1) < 0x7FFEu;
-}
-
-// The value of these bits, which make a normal value or an infinity.
-[[gnu::always_inline]] inline extended FromBits(TBits Bits) {
-  extended X = 0;
-  std::memcpy(&X, &Bits.Significand, sizeof Bits.Significand);
-  std::memcpy(reinterpret_cast<char*>(&X) + sizeof Bits.Significand, &Bits.SignAndExponent,
-              sizeof Bits.SignAndExponent);
-  return X;
 }
 
 // 2^Exponent for Exponent from -16382 to 16383.
@@ -127,9 +104,7 @@ constexpr double kExpSeries[] = {1 / 2.0,    1 / 6.0,     1 / 24.0,     1 / 120.
 
 template <std::size_t Terms>
 [[gnu::always_inline]] inline extended ExpMinusOne(extended R) {
-  std::array<extended, Terms> Coefficients;
-  std::copy_n(kExpSeries, Terms, Coefficients.begin());
-  return R + R * R * ByPairs(R, Coefficients);
+  return R + R * R * FirstTermsByPairs<Terms>(R, kExpSeries);
 }
 
 // Added to a value below 2^50 in magnitude, it makes a sum that rounds, as a double, to an integer

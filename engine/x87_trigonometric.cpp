@@ -87,11 +87,7 @@ __extension__ typedef unsigned __int128 TWord128;
 // 128 bits beyond its first where X comes closest to a multiple of pi/2. Out of line, so that the
 // arguments below 2^20 keep theirs in a register rather than in memory for its bits.
 [[gnu::noinline]] TReduced ReduceByBits(extended X) {
-  std::uint64_t Significand;
-  std::uint16_t SignAndExponent;
-  std::memcpy(&Significand, &X, sizeof Significand);
-  std::memcpy(&SignAndExponent, reinterpret_cast<const char*>(&X) + sizeof Significand,
-              sizeof SignAndExponent);
+  const auto [Significand, SignAndExponent] = BitsOf(X);
   const int Shift = 16383 + 63 - (SignAndExponent & 0x7FFF);
   constexpr std::size_t kWords = std::size(kTwoOverPiBits);
   std::uint64_t Product[kWords + 1];
@@ -133,15 +129,6 @@ constexpr std::int64_t kPointsNearAZero = 7;
 // terms left out, and the rounding of a coefficient, lie below 2^-73 of the result.
 constexpr double kSineNearAPoint[] = {-1 / 6.0, 1 / 120.0, -1 / 5040.0};
 constexpr double kCosineNearAPoint[] = {-1 / 2.0, 1 / 24.0, -1 / 720.0};
-
-// A polynomial with coefficients as doubles, in pairs.
-template <std::size_t N>
-[[gnu::always_inline]] inline extended ByPairsOfDoubles(extended X,
-                                                        const double (&Coefficients)[N]) {
-  std::array<extended, N> Widened;
-  std::copy(std::begin(Coefficients), std::end(Coefficients), Widened.begin());
-  return ByPairs(X, Widened);
-}
 
 // An angle as the nearest point k pi/256 and the offset from it, t + tau: t = h - k kSineStep1
 // exactly for the angle's head h, and tau the rest; with sin u - u and cos u - 1 of u = t + tau,
