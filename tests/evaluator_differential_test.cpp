@@ -130,11 +130,11 @@ const char* const kPieces[] = {
     "floor ",    "arccoth ",  "arcsec ", "cot ",   "csch ", " nsqrt ",   " max ", " min ",
     "abs ",      "1e",        "-",       "twice ", "(",     ")",         " ",     "arctan ",
     "sinh ",     "tanh ",     " hypot ", "ceil ",  "setx ", "unsettle ", "qnan ", "snan ",
-    "unnormal ", "infinity ", "scaled ",
+    "unnormal ", "infinity ", "scaled ", "cos ",
 };
 
-// Mostly an ordinary number, sometimes a value no arithmetic makes, one beyond the range, or an
-// exponent at the end of the 64-bit integers.
+// Mostly an ordinary number, sometimes a value no arithmetic makes, one beyond the range, an
+// exponent at the end of the 64-bit integers, or an angle the sine reduces by the bits of 2/pi.
 extended SampleX(std::mt19937& Random) {
   const extended Odd[] = {testing::kQuietNaN,
                           testing::SignallingNaN(),
@@ -144,7 +144,8 @@ extended SampleX(std::mt19937& Random) {
                           1e4000L,
                           0x1p63L - 0.5L,
                           -0x1p63L,
-                          0x1p64L};
+                          0x1p64L,
+                          -1.25e15L};
   if (std::uniform_int_distribution<int>(0, 9)(Random) == 0)
     return Odd[std::uniform_int_distribution<std::size_t>(0, std::size(Odd) - 1)(Random)];
   return std::uniform_int_distribution<int>(-300, 300)(Random) / 100.0L;
